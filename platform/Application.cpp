@@ -1,0 +1,117 @@
+#include "platform/Application.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// How long after the program showed a window the window system's own activation news is
+// taken to be about that showing, not a choice of the user's.
+constexpr auto kSettleTime = std::chrono::milliseconds(300);
+
+class ActivationFilter : public QObject {
+public:
+    explicit ActivationFilter(TApplication* app) : m_app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                if (TForm* form = FormOf(widget)) m_app->UserActivated(form, true);
+            break;
+        case QEvent::WindowActivate:
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+                if (TForm* form = FormOf(widget)) m_app->UserActivated(form, false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TApplication* m_app;
+};
+
+} // namespace
+
+TApplication::TApplication() {
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_filter = new ActivationFilter(this);
+    qApp->installEventFilter(m_filter);
+}
+
+TApplication::~TApplication() {
+    DestroyForms();
+    qApp->removeEventFilter(m_filter);
+    delete m_filter;
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(std::string_view title) {
+    m_title = title;
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(QString::fromLatin1(m_title.data(), static_cast<qsizetype>(m_title.size())));
+}
+
+void TApplication::Adopt(TForm* form) {
+    m_forms.emplace_back(form);
+    if (form->OnCreate) form->OnCreate(form);
+}
+
+void TApplication::DestroyForms() {
+    m_active = nullptr;
+    while (!m_forms.empty()) m_forms.pop_back();
+    m_terminated = false;
+}
+
+int TApplication::Run() {
+    if (TForm* main = MainForm()) main->Show();
+    if (m_terminated) return 0;
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    if (TForm* main = MainForm()) main->Window()->hide();
+    QApplication::quit();
+}
+
+void TApplication::Activate(TForm* form) {
+    if (form == m_active) return;
+    if (form && form->Visible()) m_lastShown = std::chrono::steady_clock::now();
+    TForm* old = m_active;
+    m_active = form;
+    if (old && old->OnDeactivate) old->OnDeactivate(old);
+    // The old window's handler may have moved the activation on already.
+    if (form && m_active == form && form->OnActivate) form->OnActivate(form);
+}
+
+void TApplication::FormHidden(TForm* form) {
+    if (form != m_active) return;
+    TForm* main = MainForm();
+    Activate(main && main != form && main->Visible() ? main : nullptr);
+}
+
+void TApplication::UserActivated(TForm* form, bool fromClick) {
+    if (form == m_active || !form->Visible()) return;
+    if (!fromClick && std::chrono::steady_clock::now() - m_lastShown < kSettleTime) return;
+    Dispatch([this, form] { Activate(form); });
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    }
+}

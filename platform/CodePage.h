@@ -1,0 +1,14 @@
+#pragma once
+// Windows-1252 on our side, Unicode on Qt's: the conversion happens here and nowhere else.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+// Every byte maps to one character; the five bytes the code page leaves open map to
+// the C1 control characters of the same value, so all 256 bytes come back unchanged.
+QString AnsiToQt(std::string_view bytes);
+// A character the code page cannot hold becomes '?'.
+std::string QtToAnsi(const QString& text);
+// False when some character of the text has no byte in the code page.
+bool FitsCodePage(const QString& text);

@@ -1,0 +1,127 @@
+#include "platform/Controls.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+TControl::TControl(QWidget* widget) : m_widget(widget) {}
+
+// The widget belongs to its window; the wrapper never deletes it.
+TControl::~TControl() = default;
+
+int TControl::Left() const { return m_widget->x(); }
+int TControl::Top() const { return m_widget->y(); }
+int TControl::Width() const { return m_widget->width(); }
+int TControl::Height() const { return m_widget->height(); }
+void TControl::SetLeft(int left) { m_widget->move(left, m_widget->y()); }
+void TControl::SetTop(int top) { m_widget->move(m_widget->x(), top); }
+void TControl::SetBounds(int left, int top, int width, int height) { m_widget->setGeometry(left, top, width, height); }
+
+bool TControl::Visible() const { return !m_widget->isHidden(); }
+void TControl::SetVisible(bool visible) { m_widget->setVisible(visible); }
+
+void TControl::SetColor(TColor color) {
+    if (color == clDefault) return;
+    QPalette p = m_widget->palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    p.setColor(QPalette::Base, ToQColor(color));
+    m_widget->setPalette(p);
+    m_widget->setAutoFillBackground(true);
+}
+
+void TControl::SetFont(const TFontDesign& font) {
+    m_widget->setFont(ToQFont(font));
+    if (font.Color != clDefault) {
+        QPalette p = m_widget->palette();
+        p.setColor(QPalette::WindowText, ToQColor(font.Color));
+        p.setColor(QPalette::Text, ToQColor(font.Color));
+        p.setColor(QPalette::ButtonText, ToQColor(font.Color));
+        m_widget->setPalette(p);
+    }
+}
+
+void TControl::SetFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
+bool TControl::Focused() const { return m_widget->hasFocus(); }
+
+void TControl::ApplyDesign(const TDesign& d) {
+    if (d.Font) SetFont(*d.Font);
+    SetColor(d.Color);
+    SetBounds(d.Left, d.Top, d.Width, d.Height);
+    SetDesignText(d.Text);
+    SetVisible(d.Visible);
+    if (d.TabOrder < 0) m_widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void DispatchEvent(const std::function<void()>& handler) {
+    if (Application) Application->Dispatch(handler);
+    else handler();
+}
+
+// --- TLabel
+
+TLabel::TLabel(QWidget* parent) : TControl(new QLabel(parent)) {
+    Label()->setTextFormat(Qt::PlainText);
+    Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Labels are drawn on the window itself, beneath the other controls.
+    Label()->lower();
+}
+
+QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+
+ShortString TLabel::Caption() const { return ShortString(QtToAnsi(Label()->text())); }
+
+void TLabel::SetCaption(std::string_view caption) {
+    Label()->setText(AnsiToQt(ShortString(caption).view()));
+    if (m_autoSize) Label()->resize(Label()->sizeHint());
+}
+
+void TLabel::ApplyDesign(const TDesign& d) {
+    m_autoSize = (d.Options & doAutoSize) != 0;
+    Label()->setWordWrap((d.Options & doWordWrap) != 0);
+    TControl::ApplyDesign(d);
+    if (m_autoSize) Label()->resize(Label()->sizeHint());
+    Label()->lower();
+}
+
+// --- TEdit
+
+TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {}
+
+QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
+ShortString TEdit::Text() const { return ShortString(QtToAnsi(LineEdit()->text())); }
+void TEdit::SetText(std::string_view text) { LineEdit()->setText(AnsiToQt(text)); }
+int TEdit::MaxLength() const { return LineEdit()->maxLength(); }
+void TEdit::SetMaxLength(int length) { LineEdit()->setMaxLength(length > 0 ? length : 32767); }
+
+void TEdit::ApplyDesign(const TDesign& d) {
+    TControl::ApplyDesign(d);
+    if (d.Limit > 0) SetMaxLength(d.Limit);
+}
+
+// --- TButton
+
+TButton::TButton(QWidget* parent) : TControl(new QPushButton(parent)) {
+    Button()->setAutoDefault(false);
+    QObject::connect(Button(), &QPushButton::clicked, Button(), [this] {
+        DispatchEvent([this] { Click(); });
+    });
+}
+
+QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
+ShortString TButton::Caption() const { return ShortString(QtToAnsi(Button()->text())); }
+void TButton::SetCaption(std::string_view caption) { Button()->setText(AnsiToQt(caption)); }
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TButton::ApplyDesign(const TDesign& d) {
+    TControl::ApplyDesign(d);
+    m_default = (d.Options & doDefaultButton) != 0;
+    m_cancel = (d.Options & doCancelButton) != 0;
+    Button()->setDefault(m_default);
+}

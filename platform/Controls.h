@@ -1,0 +1,139 @@
+#pragma once
+// The controls of a window. Each wraps its Qt widget; the widget is the one holder of the
+// control's state, the wrapper only translates (texts to and from Windows-1252, places, colours).
+
+#include "platform/Graphics.h"
+#include "platform/ShortString.h"
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Design-time options of a control, as the window tables list them.
+enum TDesignOption : unsigned {
+    doAutoSize = 1u << 0,      // label fits its box to its caption on one line
+    doWordWrap = 1u << 1,      // label wraps its caption inside its box
+    doReadOnly = 1u << 2,      // memo
+    doVScroll = 1u << 3,       // memo: vertical scroll bar always there
+    doSorted = 1u << 4,        // list box
+    doDefaultButton = 1u << 5, // button: Enter clicks it while it can take the focus
+    doCancelButton = 1u << 6,  // button: Escape clicks it
+};
+
+class TControl;
+
+// One row of a window's designed layout.
+struct TDesign {
+    TControl* Control;
+    int Left, Top, Width, Height;
+    const char* Text; // caption, text or first line; nullptr leaves it empty
+    bool Visible;
+    int TabOrder;                   // -1 for controls that take no focus
+    TColor Color = clDefault;       // background; clDefault is the window's
+    const TFontDesign* Font = nullptr; // nullptr inherits the window's
+    unsigned Options = 0;
+    int Limit = 0; // MaxLength of an edit, item height of a list
+};
+
+class TControl : public TObject {
+public:
+    ~TControl() override;
+
+    QWidget* Widget() const { return m_widget; }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetBounds(int left, int top, int width, int height);
+
+    // Whether the control itself is set visible, whatever its window is.
+    bool Visible() const;
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    void SetColor(TColor color);
+    void SetFont(const TFontDesign& font);
+    void SetFocus();
+    bool Focused() const;
+
+    virtual void ApplyDesign(const TDesign& design);
+
+protected:
+    explicit TControl(QWidget* widget);
+    virtual void SetDesignText(const char* /*text*/) {}
+
+private:
+    QWidget* m_widget;
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(QWidget* parent);
+    ShortString Caption() const;
+    void SetCaption(std::string_view caption);
+    bool AutoSize() const { return m_autoSize; }
+    void ApplyDesign(const TDesign& design) override;
+
+protected:
+    void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+
+private:
+    QLabel* Label() const;
+    bool m_autoSize = false;
+};
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(QWidget* parent);
+    ShortString Text() const;
+    void SetText(std::string_view text);
+    void Clear() { SetText(""); }
+    int MaxLength() const;
+    void SetMaxLength(int length);
+    QLineEdit* LineEdit() const;
+    void ApplyDesign(const TDesign& design) override;
+
+protected:
+    void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(QWidget* parent);
+    ShortString Caption() const;
+    void SetCaption(std::string_view caption);
+    // A click made by the program: runs the handler straight away, also while the button is hidden.
+    void Click();
+    bool Cancel() const { return m_cancel; }
+    bool Default() const { return m_default; }
+    QPushButton* Button() const;
+    void ApplyDesign(const TDesign& design) override;
+
+    TNotifyEvent OnClick;
+
+protected:
+    void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+
+private:
+    bool m_cancel = false;
+    bool m_default = false;
+};
+
+// Runs a handler the way a user's event does: an error it raises is shown in the error box
+// and ends only that handler.
+void DispatchEvent(const std::function<void()>& handler);

@@ -1,0 +1,36 @@
+#pragma once
+// Every modal box of the program goes through one seam. The program's own boxes use the real
+// dialogs; tests put a recorder in their place that answers without ever blocking.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class TDialogKind {
+    Message, // plain message box: the text, "&OK", no icon, centred, the program file's name as caption
+    Confirm, // "Confirm", question-mark icon, "&Yes" (default) and "&No" (Escape), at a given place
+    Error,   // the error box: stop icon, the application title as caption, the text and a full stop
+};
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
+
+struct TDialogCall {
+    TDialogKind Kind;
+    std::string Caption;
+    std::string Text; // as shown, in the program's code page, CR LF between lines
+    int X = -1;       // top-left corner on the screen, where the box is placed
+    int Y = -1;
+};
+
+using TDialogSeam = std::function<TModalResult(const TDialogCall&)>;
+
+// An empty seam brings back the real dialogs.
+void SetDialogSeam(TDialogSeam seam);
+
+void ShowMessage(std::string_view text);
+// The answer: mrYes, or mrNo (also when the box is closed without a choice).
+TModalResult ConfirmDialogPos(std::string_view text, int x, int y);
+void ShowErrorBox(std::string_view text);
+
+// The caption of the plain message box: the program file's name without its directory.
+std::string ProgramFileName();

@@ -1,0 +1,14 @@
+#pragma once
+// The one error type that file and control operations raise. Nothing in the program catches it:
+// it ends the command where it arose and the application's error box shows its text.
+
+#include <stdexcept>
+#include <string>
+
+class EPlatformError : public std::runtime_error {
+public:
+    explicit EPlatformError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// "Cannot open file %s" and friends: the text with the file name put in place of %s.
+[[noreturn]] void RaiseError(const char* format, const std::string& fileName = {});

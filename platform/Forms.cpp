@@ -1,0 +1,153 @@
+#include "platform/Forms.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+class FormWindow : public QWidget {
+public:
+    explicit FormWindow(TForm* form) : m_form(form) {}
+    TForm* Form() const { return m_form; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The close box and the system menu's Close go the program's way, not Qt's.
+        event->ignore();
+        DispatchEvent([this] { m_form->Close(); });
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && m_form->ClickCancelButton()) return;
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    TForm* m_form;
+};
+
+} // namespace
+
+TForm* FormOf(QWidget* widget) {
+    if (!widget) return nullptr;
+    auto* window = dynamic_cast<FormWindow*>(widget->window());
+    return window ? window->Form() : nullptr;
+}
+
+TForm::TForm() : m_window(new FormWindow(this)), m_client(new QWidget(m_window)) {
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_client, 1);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TForm::~TForm() {
+    if (Application) Application->FormHidden(this);
+    m_controls.clear();
+    m_menu.reset();
+    delete m_window;
+}
+
+TMainMenu* TForm::CreateMainMenu() {
+    auto* bar = new QMenuBar(m_window);
+    bar->setNativeMenuBar(false);
+    static_cast<QVBoxLayout*>(m_window->layout())->setMenuBar(bar);
+    m_menu = std::make_unique<TMainMenu>(bar);
+    return m_menu.get();
+}
+
+void TForm::ApplyFormDesign(const TFormDesign& d) {
+    SetCaption(d.Caption);
+    if (d.Font) m_window->setFont(ToQFont(*d.Font));
+    if (d.Font && d.Font->Color != clDefault) {
+        QPalette p = m_window->palette();
+        p.setColor(QPalette::WindowText, ToQColor(d.Font->Color));
+        m_window->setPalette(p);
+    }
+    SetColor(d.Color);
+    int menuHeight = m_menu ? m_menu->Bar()->sizeHint().height() : 0;
+    int clientWidth = d.ClientSize ? d.Width : d.Width - FrameWidth;
+    int clientHeight = d.ClientSize ? d.Height : d.Height - FrameHeight - menuHeight;
+    m_client->setFixedSize(std::max(clientWidth, 1), std::max(clientHeight, 1));
+    m_window->move(d.Left, d.Top);
+    if (d.Border == TBorderStyle::Dialog) {
+        m_window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        // The controls have fixed places; a larger window only shows more background.
+        m_client->setMinimumSize(m_client->size());
+        m_client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window->resize(clientWidth, clientHeight + menuHeight);
+    }
+}
+
+void TForm::ApplyLayout(std::initializer_list<TDesign> layout) {
+    std::vector<const TDesign*> focusOrder;
+    for (const TDesign& row : layout) {
+        row.Control->ApplyDesign(row);
+        if (row.TabOrder >= 0) focusOrder.push_back(&row);
+    }
+    std::stable_sort(focusOrder.begin(), focusOrder.end(),
+                     [](const TDesign* a, const TDesign* b) { return a->TabOrder < b->TabOrder; });
+    for (std::size_t i = 1; i < focusOrder.size(); ++i)
+        QWidget::setTabOrder(focusOrder[i - 1]->Control->Widget(), focusOrder[i]->Control->Widget());
+}
+
+void TForm::Show() {
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    if (Application) Application->Activate(this);
+}
+
+void TForm::Close() {
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    m_window->hide();
+    if (Application) Application->FormHidden(this);
+}
+
+bool TForm::Visible() const { return !m_window->isHidden(); }
+bool TForm::Active() const { return Application && Application->ActiveForm() == this; }
+
+ShortString TForm::Caption() const { return ShortString(QtToAnsi(m_window->windowTitle())); }
+void TForm::SetCaption(std::string_view caption) { m_window->setWindowTitle(AnsiToQt(caption)); }
+
+TColor TForm::Color() const {
+    if (!m_client->autoFillBackground()) return clDefault;
+    QColor c = m_client->palette().color(QPalette::Window);
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void TForm::SetColor(TColor color) {
+    if (color == clDefault) return;
+    QPalette p = m_client->palette();
+    p.setColor(QPalette::Window, ToQColor(color));
+    m_client->setPalette(p);
+    m_client->setAutoFillBackground(true);
+    QPalette w = m_window->palette();
+    w.setColor(QPalette::Window, ToQColor(color));
+    m_window->setPalette(w);
+}
+
+bool TForm::ClickCancelButton() {
+    for (auto& control : m_controls) {
+        auto* button = dynamic_cast<TButton*>(control.get());
+        if (button && button->Cancel() && button->Visible() && button->Widget()->isEnabled()) {
+            DispatchEvent([button] { button->Click(); });
+            return true;
+        }
+    }
+    return false;
+}

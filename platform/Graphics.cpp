@@ -1,0 +1,29 @@
+#include "platform/Graphics.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <cstring>
+
+QColor ToQColor(TColor color) {
+    if (color == clWindowText) return QGuiApplication::palette().color(QPalette::WindowText);
+    if (color < 0) return {};
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QFont ToQFont(const TFontDesign& font) {
+    QFont f;
+    if (std::strcmp(font.Name, "Wide Latin") == 0) {
+        // A wide, heavy serif: the bold serif stretched sideways.
+        f.setFamilies({"DejaVu Serif", "Liberation Serif", "serif"});
+        f.setStretch(140);
+        f.setWeight(QFont::Black);
+    } else {
+        // The system font: a bold proportional sans.
+        f.setFamilies({"DejaVu Sans", "Liberation Sans", "sans-serif"});
+        f.setWeight(QFont::Bold);
+    }
+    if (font.Bold) f.setWeight(QFont::Bold);
+    f.setPixelSize(font.Height > 0 ? font.Height - 1 : 12);
+    f.setStyleStrategy(QFont::PreferDefault);
+    return f;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Colours as the window tables give them (blue in the high byte, red in the low), and fonts.
+
+#include <QColor>
+#include <QFont>
+#include <cstdint>
+
+using TColor = std::int32_t;
+
+constexpr TColor clDefault = -1;    // take the window's or the system's
+constexpr TColor clWindowText = -2; // the system colour of window text
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clAqua = 0xFFFF00;
+
+QColor ToQColor(TColor color);
+
+struct TFontDesign {
+    const char* Name; // "System", "Wide Latin"
+    int Height;       // character height in pixels
+    TColor Color;
+    bool Bold;
+};
+
+// The fonts named in the window tables do not exist here; this picks the stand-ins.
+QFont ToQFont(const TFontDesign& font);

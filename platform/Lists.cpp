@@ -1,0 +1,134 @@
+#include "platform/Lists.h"
+
+#include "platform/CodePage.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+
+// --- TListBox
+
+TListBox::TListBox(QWidget* parent) : TControl(new QListView(parent)), m_items(new TItemModel(false, nullptr)) {
+    auto* v = View();
+    m_items->setParent(v);
+    v->setModel(m_items);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setUniformItemSizes(true);
+    v->setLayoutMode(QListView::Batched);
+    QObject::connect(v, &QListView::clicked, v, [this](const QModelIndex&) {
+        if (OnClick) DispatchEvent([this] { OnClick(this); });
+    });
+    QObject::connect(v, &QListView::doubleClicked, v, [this](const QModelIndex&) {
+        if (OnDblClick) DispatchEvent([this] { OnDblClick(this); });
+    });
+}
+
+QListView* TListBox::View() const { return static_cast<QListView*>(Widget()); }
+
+int TListBox::ItemIndex() const {
+    auto rows = View()->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TListBox::SetItemIndex(int index) {
+    auto* v = View();
+    if (index < 0 || index >= m_items->Count()) {
+        v->selectionModel()->clear();
+        return;
+    }
+    QModelIndex at = m_items->index(index);
+    v->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+}
+
+void TListBox::ApplyDesign(const TDesign& d) {
+    TControl::ApplyDesign(d);
+    // The sorted setting belongs to the design; the items are empty then.
+    if (((d.Options & doSorted) != 0) != m_items->Sorted()) {
+        auto* model = new TItemModel((d.Options & doSorted) != 0, View());
+        View()->setModel(model);
+        m_items->deleteLater();
+        m_items = model;
+    }
+    if (d.Limit > 0) View()->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(d.Limit));
+}
+
+// --- TComboBox
+
+namespace {
+
+// Enter in the edit field picks nothing: only a choice from the list is a click.
+class SwallowEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TComboBox::TComboBox(QWidget* parent) : TControl(new QComboBox(parent)), m_items(new TItemModel(false, nullptr)) {
+    auto* c = Combo();
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    c->setDuplicatesEnabled(true);
+    m_items->setParent(c);
+    c->setModel(m_items);
+    c->lineEdit()->installEventFilter(new SwallowEnter(c));
+    QObject::connect(c, &QComboBox::activated, c, [this](int) {
+        if (OnClick) DispatchEvent([this] { OnClick(this); });
+    });
+    // Typing into the field leaves no item selected; the typed text stays.
+    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& text) {
+        if (c->currentIndex() < 0) return;
+        int cursor = c->lineEdit()->cursorPosition();
+        c->setCurrentIndex(-1);
+        c->lineEdit()->setText(text);
+        c->lineEdit()->setCursorPosition(cursor);
+    });
+    // Emptying the items leaves the text of the field as it was.
+    QObject::connect(m_items, &QAbstractItemModel::modelAboutToBeReset, c,
+                     [c] { c->setProperty("quazzleKeepText", c->lineEdit()->text()); });
+    QObject::connect(m_items, &QAbstractItemModel::modelReset, c, [c] {
+        c->setCurrentIndex(-1);
+        c->lineEdit()->setText(c->property("quazzleKeepText").toString());
+    });
+    // Qt selects the first item that arrives in an empty box; the list here selects only on request.
+    QObject::connect(m_items, &QAbstractItemModel::rowsAboutToBeInserted, c, [c] {
+        c->setProperty("quazzleKeepText", c->lineEdit()->text());
+        c->setProperty("quazzleKeepIndex", c->currentIndex());
+    });
+    QObject::connect(m_items, &QAbstractItemModel::rowsInserted, c, [c] {
+        if (c->property("quazzleKeepIndex").toInt() >= 0) return;
+        c->setCurrentIndex(-1);
+        c->lineEdit()->setText(c->property("quazzleKeepText").toString());
+    });
+}
+
+QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
+
+ShortString TComboBox::Text() const { return ShortString(QtToAnsi(Combo()->lineEdit()->text())); }
+void TComboBox::SetText(std::string_view text) { Combo()->lineEdit()->setText(AnsiToQt(text)); }
+
+int TComboBox::ItemIndex() const { return Combo()->currentIndex(); }
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < 0 || index >= m_items->Count()) index = -1;
+    Combo()->setCurrentIndex(index);
+    if (index >= 0) Combo()->lineEdit()->setText(AnsiToQt(m_items->Raw(index)));
+}
+
+void TComboBox::ApplyDesign(const TDesign& d) {
+    TControl::ApplyDesign(d);
+    if (d.Limit > 0)
+        Combo()->view()->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(d.Limit));
+}

@@ -1,0 +1,177 @@
+#include "platform/Memo.h"
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/RunTime.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+QString ToQtText(std::string_view text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            lf.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            lf.push_back(c);
+        }
+    }
+    return AnsiToQt(lf);
+}
+
+} // namespace
+
+TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*this) {
+    auto* e = Editor();
+    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
+}
+
+QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+
+std::string TMemo::Text() const {
+    std::string text = QtToAnsi(Editor()->toPlainText());
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') crlf += "\r\n";
+        else crlf.push_back(c);
+    }
+    return crlf;
+}
+
+void TMemo::SetText(std::string_view text) {
+    Editor()->setPlainText(ToQtText(text));
+    m_displayValid = false;
+}
+
+bool TMemo::ReadOnly() const { return Editor()->isReadOnly(); }
+
+void TMemo::SetReadOnly(bool readOnly) {
+    Editor()->setReadOnly(readOnly);
+    // A finished story can still be selected and copied, with the mouse and the keyboard.
+    if (readOnly) Editor()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+int TMemo::WrapWidth() const {
+    const auto* e = Editor();
+    int width = e->width() - 2 * e->frameWidth();
+    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) width -= e->verticalScrollBar()->sizeHint().width();
+    width -= static_cast<int>(2 * e->document()->documentMargin());
+    return width > 1 ? width : 1;
+}
+
+const std::vector<std::string>& TMemo::DisplayLines() const {
+    const auto* e = Editor();
+    int width = WrapWidth();
+    QFont font = e->document()->defaultFont();
+    if (m_displayValid && width == m_displayWidth && font == m_displayFont) return m_display;
+
+    m_display.clear();
+    QTextOption option = e->document()->defaultTextOption();
+    option.setWrapMode(e->wordWrapMode());
+    for (QTextBlock block = e->document()->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        if (text.isEmpty()) {
+            m_display.emplace_back();
+            continue;
+        }
+        // Laid out the way the box lays out its own blocks, at the width it would give them.
+        QTextLayout layout(text, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            m_display.push_back(QtToAnsi(text.mid(line.textStart(), line.textLength())));
+        }
+        layout.endLayout();
+    }
+    m_displayValid = true;
+    m_displayWidth = width;
+    m_displayFont = font;
+    return m_display;
+}
+
+void TMemo::LoadFromFile(const std::string& fileName) {
+    QFile file(QString::fromLocal8Bit(fileName.c_str()));
+    if (!file.open(QIODevice::ReadOnly)) RaiseError("Cannot open file %s", fileName);
+    if (file.size() > MaxFileText) RaiseError("Text greater than 32K");
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) RaiseError("Cannot open file %s", fileName);
+    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+    SetText(text);
+}
+
+void TMemo::SaveToFile(const std::string& fileName) const {
+    QString name = QString::fromLocal8Bit(fileName.c_str());
+    if (rtl::IsDirectory(fileName) || rtl::IsReadOnlyFile(fileName)) RaiseError("Cannot create file %s", fileName);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) RaiseError("Cannot create file %s", fileName);
+    std::string text = Text();
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit())
+        RaiseError("Stream write error");
+}
+
+void TMemo::ApplyDesign(const TDesign& d) {
+    TControl::ApplyDesign(d);
+    Editor()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    SetReadOnly((d.Options & doReadOnly) != 0);
+}
+
+// --- lines
+
+int TMemoLines::Count() const {
+    const auto& lines = m_memo.DisplayLines();
+    int n = static_cast<int>(lines.size());
+    if (n > 0 && lines.back().empty()) --n;
+    return n;
+}
+
+ShortString TMemoLines::Get(int index) const {
+    if (index < 0 || index >= Count()) return {};
+    return ShortString(m_memo.DisplayLines()[static_cast<std::size_t>(index)]);
+}
+
+void TMemoLines::Add(std::string_view line) {
+    auto* doc = m_memo.Editor()->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    // A text that ends with a line break takes the line in its empty last line, and a break after it.
+    if (!doc->lastBlock().text().isEmpty()) cursor.insertBlock();
+    cursor.insertText(AnsiToQt(line));
+    cursor.insertBlock();
+}
+
+void TMemoLines::Delete(int index) {
+    auto lines = GetAll();
+    if (index < 0 || index >= static_cast<int>(lines.size())) return;
+    lines.erase(lines.begin() + index);
+    SetAll(std::move(lines));
+}
+
+void TMemoLines::Clear() { m_memo.Clear(); }
+
+void TMemoLines::SetAll(std::vector<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    m_memo.SetText(text);
+}

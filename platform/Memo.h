@@ -1,0 +1,78 @@
+#pragma once
+// The multi-line text box. Its lines are counted and read as the box displays them: a stored line
+// wider than the box is as many lines as the box wraps it into, also while the box is hidden.
+
+#include "platform/Controls.h"
+#include "platform/Strings.h"
+
+#include <QFont>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPlainTextEdit;
+class TMemo;
+
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& memo) : m_memo(memo) {}
+    // An empty last line is not counted: a text ending in a line break has as many lines as breaks.
+    int Count() const override;
+    // A line keeps its first 255 characters; at or past the count it is empty.
+    ShortString Get(int index) const override;
+    // Adds a line at the end, as its own line.
+    void Add(std::string_view line) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetAll(std::vector<std::string> lines) override;
+
+private:
+    TMemo& m_memo;
+};
+
+class TMemo : public TControl {
+public:
+    // The most a story text may hold when read from a file.
+    static constexpr long long MaxFileText = 32758;
+
+    explicit TMemo(QWidget* parent);
+
+    TMemoLines& Lines() { return m_lines; }
+    const TMemoLines& Lines() const { return m_lines; }
+
+    // The whole text, lines separated by CR LF, nothing added after the last.
+    std::string Text() const;
+    // CR LF, a lone CR and a lone LF all break a line.
+    void SetText(std::string_view text);
+    void Clear() { SetText(""); }
+
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+
+    // Reads a whole file: more than MaxFileText bytes is refused with "Text greater than 32K";
+    // the text ends at the first NUL. "Cannot open file %s" when it cannot be read.
+    void LoadFromFile(const std::string& fileName);
+    // Writes the whole text byte for byte. The file is replaced whole or not at all:
+    // "Cannot create file %s" when it cannot be created, "Stream write error" when a write fails.
+    void SaveToFile(const std::string& fileName) const;
+
+    QPlainTextEdit* Editor() const;
+    // The width that lines wrap at, in pixels, worked out from the box's own size.
+    int WrapWidth() const;
+    // The display lines, uncut.
+    const std::vector<std::string>& DisplayLines() const;
+
+    void ApplyDesign(const TDesign& design) override;
+
+protected:
+    void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+
+private:
+    friend class TMemoLines;
+    TMemoLines m_lines;
+    // A view of the box's text as laid out; dropped whenever the text, size or font changes.
+    mutable std::vector<std::string> m_display;
+    mutable bool m_displayValid = false;
+    mutable int m_displayWidth = -1;
+    mutable QFont m_displayFont;
+};

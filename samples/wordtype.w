@@ -1,0 +1,10 @@
+noun
+verb
+adjective
+adverb
+place
+animal
+food
+name
+number
+color

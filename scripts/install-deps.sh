@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quazzle needs, but only the ones that are missing,
+# so a machine that is already set up pays nothing for running this again.
+#   scripts/install-deps.sh [--x11] [PKG...]
+# With no PKG the default build set is used; --x11 adds what the GUI tests need.
+set -euo pipefail
+
+default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+              fonts-dejavu-core)
+x11_pkgs=(xvfb xdotool xclip imagemagick openbox x11-utils)
+
+want_x11=0
+pkgs=()
+for arg in "$@"; do
+    case "$arg" in
+        --x11) want_x11=1 ;;
+        -h|--help)
+            echo "usage: $0 [--x11] [PKG...]"
+            exit 0 ;;
+        -*) echo "$0: unknown option: $arg" >&2; exit 2 ;;
+        *) pkgs+=("$arg") ;;
+    esac
+done
+if [ "${#pkgs[@]}" -eq 0 ]; then
+    pkgs=("${default_pkgs[@]}")
+fi
+if [ "$want_x11" -eq 1 ]; then
+    pkgs+=("${x11_pkgs[@]}")
+fi
+
+missing=()
+for pkg in "${pkgs[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$pkg")
+    fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+    echo "install-deps: all ${#pkgs[@]} packages already installed"
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,18 @@
+#pragma once
+// Line files: each item followed by CR LF; read back split at CR LF, LF or a lone CR.
+
+#include "platform/Strings.h"
+
+#include <string>
+
+// Writes every item, each followed by CR LF. The file is replaced whole or not at all:
+// "Cannot create file %s" when it cannot be made, "Stream write error" when a write fails.
+void SaveLineFile(const TStrings& items, const std::string& fileName);
+// Replaces the items with the lines of the file. "Cannot open file %s" leaves them as they were.
+void LoadLineFile(TStrings& items, const std::string& fileName);
+// Present when the file opens for reading and writing (without being created or emptied) and
+// closes again. Missing files, directories and read-only files are absent. Never fails.
+bool ProbeFile(const std::string& fileName);
+// The items a file's bytes give: the text ends at the first NUL or Ctrl-Z; each line keeps its
+// first 255 characters; a break at the very end adds no item.
+std::vector<std::string> SplitLines(std::string_view bytes);

@@ -1,0 +1,28 @@
+#pragma once
+// The story store: one file NAME.DAT per story in the working directory, and the story list
+// (a sorted list box) that indexes them for the run.
+
+#include "platform/Lists.h"
+#include "platform/Memo.h"
+#include "platform/ShortString.h"
+
+#include <string>
+
+constexpr int MaxStories = 100;
+
+// Empties the list and gathers the stories of the working directory, at most MaxStories.
+void ListStories(TListBox& stories);
+// A valid upper-case name, or false (with the message shown, none for an empty text).
+bool CheckStoryName(std::string_view typed, const TListBox& stories, ShortString& name);
+// Lists the name, then writes the text of the memo to its new file.
+void AddStory(TListBox& stories, const TMemo& text, const ShortString& name);
+// Writes the text of the memo over the story's file.
+void SaveStory(const TMemo& text, const ShortString& name);
+// Reads the story's file into the memo.
+void LoadStory(TMemo& text, const ShortString& name);
+// Removes the story at a position of the list and erases its file; samples are refused.
+void DeleteStory(TListBox& stories, int position);
+bool IsSampleStory(std::string_view name);
+// The file that holds a story: an existing file whose name matches without regard to case,
+// else NAME.DAT as new files are written.
+std::string StoryFileName(std::string_view name);

@@ -1,0 +1,73 @@
+#include "store/WordStore.h"
+
+#include "platform/Dialogs.h"
+#include "platform/RunTime.h"
+#include "store/LineFile.h"
+
+std::string WordFileName(int position) { return "wordlist." + rtl::IntToStr(position); }
+
+void LoadTypes(TComboBox& types) {
+    types.Items().Clear();
+    types.SetText("");
+    if (ProbeFile(TypeFileName)) LoadLineFile(types.Items(), TypeFileName);
+    types.SetItemIndex(-1);
+}
+
+bool LoadWords(TListBox& words, int position) {
+    std::string name = WordFileName(position);
+    if (ProbeFile(name)) {
+        LoadLineFile(words.Items(), name);
+        return true;
+    }
+    words.Items().Clear();
+    return false;
+}
+
+int FindType(const TComboBox& types, std::string_view name) { return types.Items().IndexOf(name); }
+
+TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text) {
+    if (types.Items().Count() >= MaxTypes) {
+        ShowMessage("Twenty types: full");
+        return TAddTypeResult::Full;
+    }
+    ShortString name = TrimLower(text);
+    if (FindType(types, name.view()) >= 0) return TAddTypeResult::Ignored;
+    if (name.empty()) return TAddTypeResult::Ignored;
+    words.Items().Clear();
+    types.Items().Add(name.view());
+    int position = types.Items().Count() - 1;
+    SaveLineFile(types.Items(), TypeFileName);
+    types.SetItemIndex(position);
+    LoadWords(words, position);
+    return TAddTypeResult::Added;
+}
+
+TAddWordResult AddWord(const TComboBox& types, TListBox& words, TEdit& entry) {
+    int type = types.ItemIndex();
+    if (type < 0) return TAddWordResult::Ignored;
+    ShortString word = TrimLower(entry.Text().view());
+    if (word.empty()) return TAddWordResult::Ignored;
+    if (words.Items().IndexOf(word.view()) >= 0) return TAddWordResult::Ignored;
+    words.Items().Add(word.view());
+    SaveLineFile(words.Items(), WordFileName(type));
+    entry.Clear();
+    return TAddWordResult::Added;
+}
+
+void DeleteWord(const TComboBox& types, TListBox& words) {
+    int type = types.ItemIndex();
+    int word = words.ItemIndex();
+    if (type < 0 || word < 0) return;
+    words.Items().Delete(word);
+    SaveLineFile(words.Items(), WordFileName(type));
+}
+
+void EraseTypes(TComboBox& types, TListBox& words) {
+    int erased = types.Items().Count();
+    types.Items().Clear();
+    types.SetText("");
+    SaveLineFile(types.Items(), TypeFileName);
+    words.Items().Clear();
+    // The erased types take their words with them: a type added later starts empty.
+    for (int position = 0; position < erased; ++position) rtl::EraseFile(WordFileName(position));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The word store: the type list in the word type box, the words of one type in the word list,
+// and on disk the type file and one word file per type position.
+
+#include "platform/Lists.h"
+#include "platform/ShortString.h"
+
+#include <string>
+
+constexpr int MaxTypes = 20;
+inline constexpr const char* TypeFileName = "wordtype.w";
+
+enum class TAddTypeResult { Full, Ignored, Added };
+enum class TAddWordResult { Ignored, Added };
+
+// "wordlist." followed by the position in decimal.
+std::string WordFileName(int position);
+// Empties the box (text and items) and loads the type file when it is present. Selects nothing.
+void LoadTypes(TComboBox& types);
+// Loads the word file of a position into the list when present, else empties the list.
+// True when the file was present.
+bool LoadWords(TListBox& words, int position);
+// The first type equal to the name without regard to the case of A-Z; -1 for none.
+int FindType(const TComboBox& types, std::string_view name);
+// Adds the typed type: refused with "Twenty types: full" when the list is full (before any other
+// test), ignored when empty or already there; otherwise appended, saved, selected and its words loaded.
+TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text);
+// Adds a word to the selected type and rewrites its word file; empties the entry on success.
+TAddWordResult AddWord(const TComboBox& types, TListBox& words, TEdit& entry);
+// Removes the selected word of the selected type and rewrites its word file.
+void DeleteWord(const TComboBox& types, TListBox& words);
+// Empties the type list and the type file, and erases the word files of the erased positions.
+void EraseTypes(TComboBox& types, TListBox& words);

@@ -1,0 +1,5 @@
+#include "platform/ShortString.h"
+
+#include <gtest/gtest.h>
+
+TEST(Smoke, Builds) { EXPECT_EQ(TrimLower("  Noun ").view(), "noun"); }

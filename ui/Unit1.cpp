@@ -1,0 +1,166 @@
+#include "ui/Unit1.h"
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/RunTime.h"
+#include "store/StoryStore.h"
+#include "store/WordStore.h"
+#include "ui/Unit2.h"
+#include "ui/Unit4.h"
+
+TForm1* Form1 = nullptr;
+
+std::uint16_t LineNo = 1;
+unsigned CharPos = 1;
+ShortString OutLine;
+bool StoryDone = false;
+ShortString LookupType;
+bool OpenStarAtEnd = false;
+ShortString CurrentStory;
+int NewStory = 0;
+bool FirstActivation = false;
+
+const char* const PurchaseMessage =
+    "Try Quazzle for as long as you like before you buy it.\r\n"
+    "If you enjoy it, please send $15 to the address below:\r\n"
+    "Quazzle Makers\r\n"
+    "12 Inkwell Lane\r\n"
+    "Springfield, OR 97477\r\n"
+    "Internet orders@quazzle.example.com\r\n"
+    "No further disks or media will be sent.";
+
+namespace {
+
+const TFontDesign kWindowFont{"System", 13, clWindowText, false};
+const TFontDesign kTitleFont{"Wide Latin", 21, clWhite, true};
+const TFontDesign kWhiteBold{"System", 13, clWhite, true};
+
+constexpr TColor kWindowBlue = 16744448; // red 0, green 128, blue 255
+constexpr TColor kTitlePurple = 16711808; // red 128, green 0, blue 255
+
+const char* const kInstructions =
+    "Choose a word Type or Enter a new one. For example, noun or verb or place.  Then add or delete words "
+    "for this type. A noun word could be door. A verb word could be jump. You have up to 20 word types. "
+    "Quote the type names between stars when editing stories";
+
+} // namespace
+
+TForm1::TForm1() {
+    Label1 = Add<TLabel>();
+    MainMenu1 = CreateMainMenu();
+    File1 = MainMenu1->AddDropDown("&File");
+    Open1 = File1->Add("&New");
+    Open2 = File1->Add("&Open");
+    Exit1 = File1->Add("&Exit");
+    WordList1 = MainMenu1->AddCommand("&Word List");
+    Playgame1 = MainMenu1->AddCommand("&Random Story");
+    ChooseGame1 = MainMenu1->AddCommand("&List of Stories");
+    Purchase1 = MainMenu1->AddCommand("&Purchase");
+    Help1 = MainMenu1->AddCommand("&Help");
+    Memo1 = Add<TMemo>();
+    Button1 = Add<TButton>();
+    Button2 = Add<TButton>();
+    Edit1 = Add<TEdit>();
+    Label2 = Add<TLabel>();
+    Button4 = Add<TButton>();
+    Memo2 = Add<TMemo>();
+    ComboBox1 = Add<TComboBox>();
+    ListBox1 = Add<TListBox>();
+    Button6 = Add<TButton>();
+    Button7 = Add<TButton>();
+    Button8 = Add<TButton>();
+    Edit2 = Add<TEdit>();
+    Label3 = Add<TLabel>();
+    Label4 = Add<TLabel>();
+    Button3 = Add<TButton>();
+    helpmemo = Add<TMemo>();
+    Label5 = Add<TLabel>();
+
+    ApplyFormDesign({-1, -1, 642, 456, false, "Quazzle", kWindowBlue, &kWindowFont, TBorderStyle::Sizeable});
+
+    // clang-format off
+    ApplyLayout({
+    //   control    left top  width height  text              visible tab  colour        font         options                 limit
+        {Label1,     21,  16, 142,  26, "Quazzle",             true,  -1, kTitlePurple, &kTitleFont, doAutoSize},
+        {Label2,     53, 143, 404,  34, "",                    false, -1, clBlue,       &kWhiteBold, 0},
+        {Label3,     72,  61, 441,  76, kInstructions,         false, -1, clLime,       nullptr,     doWordWrap},
+        {Label4,    208, 197,  20,  16, "list",                false, -1, clDefault,    nullptr,     doAutoSize},
+        {Label5,     22,  46, 169,  16, "Sample story: cannot edit.", false, -1, clYellow, nullptr, doAutoSize},
+        {Memo1,      17,  83, 600, 294, "",                    false,  0, clDefault,    nullptr,     doVScroll},
+        {Button1,   433,  39,  89,  33, "&Save Story",         false,  1},
+        {Button2,   265,  79,  89,  33, "&Next",               false,  2, clDefault,    nullptr,     doDefaultButton},
+        {Edit1,     137, 155, 192,  24, "",                    false,  3},
+        {Button4,   529,  39,  89,  33, "&Cancel edit",        false,  4},
+        {Memo2,      17,  81, 600, 296, "Memo2",               false,  5, clDefault,    nullptr,     doVScroll},
+        {ComboBox1, 208,  41, 145,  24, "",                    false,  6, clDefault,    nullptr,     0,                      16},
+        {ListBox1,  220, 229, 121, 140, nullptr,               false,  7, clDefault,    nullptr,     doSorted,               16},
+        {Button6,   524, 261,  89,  33, "&Add Word",           false,  8},
+        {Button7,   364, 309,  89,  33, "&Delete Word",        false,  9},
+        {Button8,   356, 157, 125,  33, "&New Word Type",      false, 10},
+        {Edit2,     364, 265, 149,  24, "",                    false, 11, clDefault,    nullptr,     0,                      20},
+        {Button3,   489, 157, 128,  33, "&Erase entire list",  false, 12},
+        {helpmemo,   41,  65, 544, 328, "helpmemo",            true,  13, clGreen,      &kWhiteBold, doVScroll},
+    });
+    // clang-format on
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+
+    Open1->OnClick = [this](TObject* s) { Open1Click(s); };
+    Open2->OnClick = [this](TObject* s) { Open2Click(s); };
+    Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+    WordList1->OnClick = [this](TObject* s) { WordList1Click(s); };
+    Playgame1->OnClick = [this](TObject* s) { Playgame1Click(s); };
+    ChooseGame1->OnClick = [this](TObject* s) { ChooseGame1Click(s); };
+    Purchase1->OnClick = [this](TObject* s) { Purchase1Click(s); };
+    Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
+    ComboBox1->OnClick = [this](TObject* s) { ComboBox1Click(s); };
+    Button8->OnClick = [this](TObject* s) { Button8Click(s); };
+    Button3->OnClick = [this](TObject* s) { Button3Click(s); };
+    Button6->OnClick = [this](TObject* s) { Button6Click(s); };
+    Button7->OnClick = [this](TObject* s) { Button7Click(s); };
+}
+
+void TForm1::FormCreate(TObject*) {
+    rtl::Randomize();
+    FirstActivation = true;
+    LoadTypes(*ComboBox1);
+    if (ComboBox1->Items().Count() > 0) ComboBox1->SetItemIndex(0);
+}
+
+void TForm1::FormActivate(TObject*) {
+    if (!FirstActivation) return;
+    // The text itself, not the lines as Form4's narrower box would wrap them.
+    helpmemo->SetText(Form4->Memo1->Text());
+    FirstActivation = false;
+    ListStories(*Form2->ListBox1);
+}
+
+// The help screen.
+void TForm1::Help1Click(TObject*) {
+    Label1->SetCaption("Quazzle");
+    helpmemo->Show();
+    Memo1->Hide();
+    Button1->Hide();
+    Button4->Hide();
+    Label5->Hide();
+    Label3->Hide();
+    Button8->Hide();
+    Button3->Hide();
+    ListBox1->Hide();
+    Edit2->Hide();
+    Button6->Hide();
+    Button7->Hide();
+    Label4->Hide();
+    Label2->Hide();
+    Edit1->Hide();
+    Button2->Hide();
+}
+
+void TForm1::Purchase1Click(TObject*) { ShowMessage(PurchaseMessage); }
+
+void TForm1::Exit1Click(TObject*) { Close(); }

@@ -1,0 +1,68 @@
+// The word list screen of the main window: word types, their words, erasing the list.
+
+#include "platform/Dialogs.h"
+#include "store/WordStore.h"
+#include "ui/Unit1.h"
+
+void TForm1::WordList1Click(TObject*) {
+    Label1->SetCaption("Quazzle");
+    NewStory = 1;
+    Button2->Hide();
+    Edit1->Hide();
+    Label2->Hide();
+    Memo1->Hide();
+    Button1->Hide();
+    helpmemo->Hide();
+    Button4->Hide();
+    Label5->Hide();
+    Label3->Show();
+    Edit2->Clear();
+    ComboBox1->SetLeft(178);
+    ComboBox1->SetTop(153);
+    ComboBox1->Show();
+    Button8->Show();
+    Button3->Show();
+    LoadTypes(*ComboBox1);
+    if (ComboBox1->Items().Count() == 0) return;
+    ListBox1->Show();
+    Edit2->Show();
+    Button6->Show();
+    Button7->Show();
+    ComboBox1->SetItemIndex(0);
+    ComboBox1Click(ComboBox1);
+}
+
+void TForm1::ComboBox1Click(TObject*) {
+    int type = ComboBox1->ItemIndex();
+    if (LoadWords(*ListBox1, type)) {
+        Label4->SetCaption((ComboBox1->Items().Get(type) + " list").view());
+        Label4->Show();
+    } else {
+        Label4->Hide();
+    }
+}
+
+void TForm1::Button8Click(TObject*) {
+    if (AddType(*ComboBox1, *ListBox1, ComboBox1->Text().view()) != TAddTypeResult::Added) return;
+    ComboBox1Click(ComboBox1);
+    ListBox1->Show();
+    Edit2->Show();
+    Label3->Show();
+    Button6->Show();
+    Button7->Show();
+}
+
+void TForm1::Button6Click(TObject*) { AddWord(*ComboBox1, *ListBox1, *Edit2); }
+
+void TForm1::Button7Click(TObject*) { DeleteWord(*ComboBox1, *ListBox1); }
+
+void TForm1::Button3Click(TObject*) {
+    if (ComboBox1->Items().Count() == 0) return;
+    if (ConfirmDialogPos("Delete entire word list?", 205, 240) != mrYes) return;
+    EraseTypes(*ComboBox1, *ListBox1);
+    ListBox1->Hide();
+    Edit2->Hide();
+    Button6->Hide();
+    Button7->Hide();
+    Label4->Hide();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Holds the help text; never shown.
+
+#include "platform/Forms.h"
+#include "platform/Memo.h"
+
+class TForm4 : public TForm {
+public:
+    TForm4();
+
+    TMemo* Memo1;
+    TButton* Button1; // "E&xit"
+
+    void FormDeactivate(TObject* Sender);
+    void Button1Click(TObject* Sender);
+};
+
+extern TForm4* Form4;
