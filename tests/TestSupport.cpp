@@ -1,0 +1,115 @@
+#include "tests/TestSupport.h"
+
+#include "platform/RunTime.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TempDir::TempDir() {
+    char buffer[4096];
+    m_previous = ::getcwd(buffer, sizeof buffer) ? buffer : "/tmp";
+    char templ[] = "/tmp/quazzle-test-XXXXXX";
+    m_path = ::mkdtemp(templ);
+    if (::chdir(m_path.c_str()) != 0) ADD_FAILURE() << "cannot enter " << m_path;
+}
+
+TempDir::~TempDir() {
+    if (::chdir(m_previous.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << m_previous;
+    std::string command = "chmod -R u+rwx '" + m_path + "' && rm -rf '" + m_path + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << m_path;
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(m_path + "/" + name, std::ios::binary);
+    out << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+    std::ifstream in(m_path + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool TempDir::Exists(const std::string& name) const { return rtl::Exists(m_path + "/" + name); }
+
+void TempDir::MakeDir(const std::string& name) const { ::mkdir((m_path + "/" + name).c_str(), 0755); }
+
+void TempDir::SetMode(const std::string& name, unsigned mode) const {
+    ::chmod((m_path + "/" + name).c_str(), static_cast<mode_t>(mode));
+}
+
+DialogRecorder::DialogRecorder() {
+    SetDialogSeam([this](const TDialogCall& call) {
+        Calls.push_back(call);
+        if (call.Kind != TDialogKind::Confirm) return mrOk;
+        if (Answers.empty()) return mrNo;
+        TModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    });
+}
+
+DialogRecorder::~DialogRecorder() { SetDialogSeam({}); }
+
+std::vector<std::string> DialogRecorder::Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& call : Calls) texts.push_back(call.Text);
+    return texts;
+}
+
+std::vector<std::string> DialogRecorder::Errors() const {
+    std::vector<std::string> texts;
+    for (const auto& call : Calls)
+        if (call.Kind == TDialogKind::Error) texts.push_back(call.Text);
+    return texts;
+}
+
+void ProgramTest::SetUp() {
+    dir = std::make_unique<TempDir>();
+    dialogs = std::make_unique<DialogRecorder>();
+}
+
+void ProgramTest::TearDown() {
+    app.reset();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+    dialogs.reset();
+    dir.reset();
+}
+
+void ProgramTest::StartProgram(bool show) {
+    app = std::make_unique<TApplication>();
+    app->SetTitle("Quazzle");
+    app->CreateForm(Form1);
+    app->CreateForm(Form2);
+    app->CreateForm(Form3);
+    app->CreateForm(Form4);
+    rtl::RandSeed(12345);
+    if (show) Form1->Show();
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Shared fixtures: a working directory per test, a recorder in place of every modal box, and the
+// program's four windows created as at start-up.
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A fresh, empty working directory for one test; the old one comes back afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    void Write(const std::string& name, const std::string& bytes) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    void MakeDir(const std::string& name) const;
+    void SetMode(const std::string& name, unsigned mode) const;
+
+private:
+    std::string m_path;
+    std::string m_previous;
+};
+
+// Stands in for every message box, confirmation and error box; never blocks.
+class DialogRecorder {
+public:
+    DialogRecorder();
+    ~DialogRecorder();
+
+    std::vector<TDialogCall> Calls;
+    // Answers for confirmations, in order; when empty a confirmation is answered "&No".
+    std::deque<TModalResult> Answers;
+
+    // The texts shown, in order.
+    std::vector<std::string> Texts() const;
+    // The texts of error boxes only.
+    std::vector<std::string> Errors() const;
+    void Clear() { Calls.clear(); }
+};
+
+// The program as it starts: title, the four windows in order, the main window shown.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Creates the windows in the current directory; Show runs the first activation.
+    void StartProgram(bool show = true);
+
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<DialogRecorder> dialogs;
+    std::unique_ptr<TApplication> app;
+};
+
+// Splits a text at CR LF; a final CR LF adds no empty line.
+std::vector<std::string> TextLines(const std::string& text);

@@ -1,5 +1,0 @@
-#include "platform/ShortString.h"
-
-#include <gtest/gtest.h>
-
-TEST(Smoke, Builds) { EXPECT_EQ(TrimLower("  Noun ").view(), "noun"); }
