@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 
@@ -60,12 +61,13 @@ TApplication::~TApplication() {
 void TApplication::SetTitle(std::string_view title) {
     m_title = title;
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(QString::fromLatin1(m_title.data(), static_cast<qsizetype>(m_title.size())));
+    QApplication::setApplicationName(AnsiToQt(m_title.view()));
 }
 
 void TApplication::Adopt(TForm* form) {
     m_forms.emplace_back(form);
-    if (form->OnCreate) form->OnCreate(form);
+    // Like any event: an error in it is shown and the start-up goes on.
+    if (form->OnCreate) Dispatch([form] { form->OnCreate(form); });
 }
 
 void TApplication::DestroyForms() {
@@ -91,9 +93,10 @@ void TApplication::Activate(TForm* form) {
     if (form && form->Visible()) m_lastShown = std::chrono::steady_clock::now();
     TForm* old = m_active;
     m_active = form;
-    if (old && old->OnDeactivate) old->OnDeactivate(old);
+    // Each is an event of its own: an error ends that handler, not the command that showed a window.
+    if (old && old->OnDeactivate) Dispatch([old] { old->OnDeactivate(old); });
     // The old window's handler may have moved the activation on already.
-    if (form && m_active == form && form->OnActivate) form->OnActivate(form);
+    if (form && m_active == form && form->OnActivate) Dispatch([form] { form->OnActivate(form); });
 }
 
 void TApplication::FormHidden(TForm* form) {

@@ -11,7 +11,9 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t ToUnicode(unsigned char b) { return (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : char16_t(b); }
+char16_t ToUnicode(unsigned char b) {
+    return (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : char16_t(b);
+}
 
 // Returns -1 for a character with no byte.
 int ToByte(char16_t u) {
@@ -26,7 +28,8 @@ int ToByte(char16_t u) {
 QString AnsiToQt(std::string_view bytes) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* p = out.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i) p[i] = QChar(ToUnicode(static_cast<unsigned char>(bytes[i])));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        p[i] = QChar(ToUnicode(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 

@@ -13,16 +13,34 @@ TControl::TControl(QWidget* widget) : m_widget(widget) {}
 // The widget belongs to its window; the wrapper never deletes it.
 TControl::~TControl() = default;
 
-int TControl::Left() const { return m_widget->x(); }
-int TControl::Top() const { return m_widget->y(); }
-int TControl::Width() const { return m_widget->width(); }
-int TControl::Height() const { return m_widget->height(); }
-void TControl::SetLeft(int left) { m_widget->move(left, m_widget->y()); }
-void TControl::SetTop(int top) { m_widget->move(m_widget->x(), top); }
-void TControl::SetBounds(int left, int top, int width, int height) { m_widget->setGeometry(left, top, width, height); }
+int TControl::Left() const {
+    return m_widget->x();
+}
+int TControl::Top() const {
+    return m_widget->y();
+}
+int TControl::Width() const {
+    return m_widget->width();
+}
+int TControl::Height() const {
+    return m_widget->height();
+}
+void TControl::SetLeft(int left) {
+    m_widget->move(left, m_widget->y());
+}
+void TControl::SetTop(int top) {
+    m_widget->move(m_widget->x(), top);
+}
+void TControl::SetBounds(int left, int top, int width, int height) {
+    m_widget->setGeometry(left, top, width, height);
+}
 
-bool TControl::Visible() const { return !m_widget->isHidden(); }
-void TControl::SetVisible(bool visible) { m_widget->setVisible(visible); }
+bool TControl::Visible() const {
+    return !m_widget->isHidden();
+}
+void TControl::SetVisible(bool visible) {
+    m_widget->setVisible(visible);
+}
 
 void TControl::SetColor(TColor color) {
     if (color == clDefault) return;
@@ -44,8 +62,12 @@ void TControl::SetFont(const TFontDesign& font) {
     }
 }
 
-void TControl::SetFocus() { m_widget->setFocus(Qt::OtherFocusReason); }
-bool TControl::Focused() const { return m_widget->hasFocus(); }
+void TControl::SetFocus() {
+    m_widget->setFocus(Qt::OtherFocusReason);
+}
+bool TControl::Focused() const {
+    return m_widget->hasFocus();
+}
 
 void TControl::ApplyDesign(const TDesign& d) {
     if (d.Font) SetFont(*d.Font);
@@ -57,8 +79,10 @@ void TControl::ApplyDesign(const TDesign& d) {
 }
 
 void DispatchEvent(const std::function<void()>& handler) {
-    if (Application) Application->Dispatch(handler);
-    else handler();
+    if (Application)
+        Application->Dispatch(handler);
+    else
+        handler();
 }
 
 // --- TLabel
@@ -70,9 +94,13 @@ TLabel::TLabel(QWidget* parent) : TControl(new QLabel(parent)) {
     Label()->lower();
 }
 
-QLabel* TLabel::Label() const { return static_cast<QLabel*>(Widget()); }
+QLabel* TLabel::Label() const {
+    return static_cast<QLabel*>(Widget());
+}
 
-ShortString TLabel::Caption() const { return ShortString(QtToAnsi(Label()->text())); }
+ShortString TLabel::Caption() const {
+    return ShortString(QtToAnsi(Label()->text()));
+}
 
 void TLabel::SetCaption(std::string_view caption) {
     Label()->setText(AnsiToQt(ShortString(caption).view()));
@@ -91,11 +119,21 @@ void TLabel::ApplyDesign(const TDesign& d) {
 
 TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {}
 
-QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
-ShortString TEdit::Text() const { return ShortString(QtToAnsi(LineEdit()->text())); }
-void TEdit::SetText(std::string_view text) { LineEdit()->setText(AnsiToQt(text)); }
-int TEdit::MaxLength() const { return LineEdit()->maxLength(); }
-void TEdit::SetMaxLength(int length) { LineEdit()->setMaxLength(length > 0 ? length : 32767); }
+QLineEdit* TEdit::LineEdit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
+ShortString TEdit::Text() const {
+    return ShortString(QtToAnsi(LineEdit()->text()));
+}
+void TEdit::SetText(std::string_view text) {
+    LineEdit()->setText(AnsiToQt(text));
+}
+int TEdit::MaxLength() const {
+    return LineEdit()->maxLength();
+}
+void TEdit::SetMaxLength(int length) {
+    LineEdit()->setMaxLength(length > 0 ? length : 32767);
+}
 
 void TEdit::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
@@ -106,14 +144,19 @@ void TEdit::ApplyDesign(const TDesign& d) {
 
 TButton::TButton(QWidget* parent) : TControl(new QPushButton(parent)) {
     Button()->setAutoDefault(false);
-    QObject::connect(Button(), &QPushButton::clicked, Button(), [this] {
-        DispatchEvent([this] { Click(); });
-    });
+    QObject::connect(Button(), &QPushButton::clicked, Button(),
+                     [this] { DispatchEvent([this] { Click(); }); });
 }
 
-QPushButton* TButton::Button() const { return static_cast<QPushButton*>(Widget()); }
-ShortString TButton::Caption() const { return ShortString(QtToAnsi(Button()->text())); }
-void TButton::SetCaption(std::string_view caption) { Button()->setText(AnsiToQt(caption)); }
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
+ShortString TButton::Caption() const {
+    return ShortString(QtToAnsi(Button()->text()));
+}
+void TButton::SetCaption(std::string_view caption) {
+    Button()->setText(AnsiToQt(caption));
+}
 
 void TButton::Click() {
     if (OnClick) OnClick(this);

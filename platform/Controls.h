@@ -39,8 +39,8 @@ struct TDesign {
     int Left, Top, Width, Height;
     const char* Text; // caption, text or first line; nullptr leaves it empty
     bool Visible;
-    int TabOrder;                   // -1 for controls that take no focus
-    TColor Color = clDefault;       // background; clDefault is the window's
+    int TabOrder;                      // -1 for controls that take no focus
+    TColor Color = clDefault;          // background; clDefault is the window's
     const TFontDesign* Font = nullptr; // nullptr inherits the window's
     unsigned Options = 0;
     int Limit = 0; // MaxLength of an edit, item height of a list

@@ -90,11 +90,17 @@ TModalResult Run(const TDialogCall& call) {
 
 } // namespace
 
-void SetDialogSeam(TDialogSeam seam) { Seam() = std::move(seam); }
+void SetDialogSeam(TDialogSeam seam) {
+    Seam() = std::move(seam);
+}
 
-std::string ProgramFileName() { return QtToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).fileName()); }
+std::string ProgramFileName() {
+    return QtToAnsi(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
 
-void ShowMessage(std::string_view text) { Run({TDialogKind::Message, ProgramFileName(), std::string(text)}); }
+void ShowMessage(std::string_view text) {
+    Run({TDialogKind::Message, ProgramFileName(), std::string(text)});
+}
 
 TModalResult ConfirmDialogPos(std::string_view text, int x, int y) {
     TModalResult answer = Run({TDialogKind::Confirm, "Confirm", std::string(text), x, y});

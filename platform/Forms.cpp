@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -59,6 +60,11 @@ TForm::~TForm() {
 TMainMenu* TForm::CreateMainMenu() {
     auto* bar = new QMenuBar(m_window);
     bar->setNativeMenuBar(false);
+    // The menu bar keeps the system's colours; the window's colour is for its client area.
+    QPalette system = QApplication::palette(bar);
+    system.setColor(QPalette::Window, system.color(QPalette::Window));
+    system.setColor(QPalette::Button, system.color(QPalette::Button));
+    bar->setPalette(system);
     static_cast<QVBoxLayout*>(m_window->layout())->setMenuBar(bar);
     m_menu = std::make_unique<TMainMenu>(bar);
     return m_menu.get();
@@ -98,8 +104,14 @@ void TForm::ApplyLayout(std::initializer_list<TDesign> layout) {
     }
     std::stable_sort(focusOrder.begin(), focusOrder.end(),
                      [](const TDesign* a, const TDesign* b) { return a->TabOrder < b->TabOrder; });
+    // Qt skips a pair that is already in order counting round through the window's start, which
+    // leaves the chain rotated and the first focus on the wrong control. A focusable stop at the
+    // end of the chain keeps every pair from wrapping round.
+    auto* stop = new QWidget(m_client);
+    stop->setFocusPolicy(Qt::TabFocus);
     for (std::size_t i = 1; i < focusOrder.size(); ++i)
         QWidget::setTabOrder(focusOrder[i - 1]->Control->Widget(), focusOrder[i]->Control->Widget());
+    delete stop;
 }
 
 void TForm::Show() {
@@ -118,11 +130,19 @@ void TForm::Close() {
     if (Application) Application->FormHidden(this);
 }
 
-bool TForm::Visible() const { return !m_window->isHidden(); }
-bool TForm::Active() const { return Application && Application->ActiveForm() == this; }
+bool TForm::Visible() const {
+    return !m_window->isHidden();
+}
+bool TForm::Active() const {
+    return Application && Application->ActiveForm() == this;
+}
 
-ShortString TForm::Caption() const { return ShortString(QtToAnsi(m_window->windowTitle())); }
-void TForm::SetCaption(std::string_view caption) { m_window->setWindowTitle(AnsiToQt(caption)); }
+ShortString TForm::Caption() const {
+    return ShortString(QtToAnsi(m_window->windowTitle()));
+}
+void TForm::SetCaption(std::string_view caption) {
+    m_window->setWindowTitle(AnsiToQt(caption));
+}
 
 TColor TForm::Color() const {
     if (!m_client->autoFillBackground()) return clDefault;

@@ -23,7 +23,8 @@ QFont ToQFont(const TFontDesign& font) {
         f.setWeight(QFont::Bold);
     }
     if (font.Bold) f.setWeight(QFont::Bold);
-    f.setPixelSize(font.Height > 0 ? font.Height - 1 : 12);
+    // The character height is the em height, which is what Qt's pixel size sets.
+    f.setPixelSize(font.Height > 0 ? font.Height : 13);
     f.setStyleStrategy(QFont::PreferDefault);
     return f;
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 namespace {
-bool FoldedLess(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
+bool FoldedLess(const std::string& a, const std::string& b) {
+    return CompareText(a, b) < 0;
+}
 } // namespace
 
 ShortString TItemModel::Get(int index) const {
@@ -60,10 +62,13 @@ int TItemModel::IndexOf(std::string_view item) const {
     return -1;
 }
 
-int TItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int TItemModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
 
 QVariant TItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return AnsiToQt(m_items[static_cast<std::size_t>(index.row())]);
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return AnsiToQt(m_items[static_cast<std::size_t>(index.row())]);
     return {};
 }

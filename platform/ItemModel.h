@@ -14,7 +14,8 @@ public:
     // How many items a list control takes before it refuses more.
     static constexpr int Capacity = 32767;
 
-    explicit TItemModel(bool sorted, QObject* parent = nullptr) : QAbstractListModel(parent), m_sorted(sorted) {}
+    explicit TItemModel(bool sorted, QObject* parent = nullptr)
+        : QAbstractListModel(parent), m_sorted(sorted) {}
 
     bool Sorted() const { return m_sorted; }
 

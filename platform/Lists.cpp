@@ -11,10 +11,9 @@
 
 // --- TListBox
 
-TListBox::TListBox(QWidget* parent) : TControl(new QListView(parent)), m_items(new TItemModel(false, nullptr)) {
+TListBox::TListBox(QWidget* parent) : TControl(new QListView(parent)), m_items(nullptr) {
     auto* v = View();
-    m_items->setParent(v);
-    v->setModel(m_items);
+    UseModel(new TItemModel(false, v));
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setUniformItemSizes(true);
@@ -27,7 +26,31 @@ TListBox::TListBox(QWidget* parent) : TControl(new QListView(parent)), m_items(n
     });
 }
 
-QListView* TListBox::View() const { return static_cast<QListView*>(Widget()); }
+QListView* TListBox::View() const {
+    return static_cast<QListView*>(Widget());
+}
+
+void TListBox::UseModel(TItemModel* model) {
+    auto* v = View();
+    // Removing the selected item leaves nothing selected. Connected before the view sees the model,
+    // so this runs before the view moves its selection on to a neighbour.
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, v,
+                     [v](const QModelIndex&, int first, int last) {
+                         auto* selection = v->selectionModel();
+                         if (!selection) return;
+                         auto rows = selection->selectedRows();
+                         int selected = rows.isEmpty() ? -1 : rows.first().row();
+                         int current = selection->currentIndex().row();
+                         if (selected >= first && selected <= last) {
+                             selection->clear();
+                         } else if (current >= first && current <= last) {
+                             selection->setCurrentIndex(selected >= 0 ? rows.first() : QModelIndex(),
+                                                        QItemSelectionModel::NoUpdate);
+                         }
+                     });
+    v->setModel(model);
+    m_items = model;
+}
 
 int TListBox::ItemIndex() const {
     auto rows = View()->selectionModel()->selectedRows();
@@ -48,10 +71,9 @@ void TListBox::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
     // The sorted setting belongs to the design; the items are empty then.
     if (((d.Options & doSorted) != 0) != m_items->Sorted()) {
-        auto* model = new TItemModel((d.Options & doSorted) != 0, View());
-        View()->setModel(model);
-        m_items->deleteLater();
-        m_items = model;
+        TItemModel* old = m_items;
+        UseModel(new TItemModel((d.Options & doSorted) != 0, View()));
+        old->deleteLater();
     }
     if (d.Limit > 0) View()->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(d.Limit));
 }
@@ -75,7 +97,8 @@ public:
 
 } // namespace
 
-TComboBox::TComboBox(QWidget* parent) : TControl(new QComboBox(parent)), m_items(new TItemModel(false, nullptr)) {
+TComboBox::TComboBox(QWidget* parent)
+    : TControl(new QComboBox(parent)), m_items(new TItemModel(false, nullptr)) {
     auto* c = Combo();
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -114,12 +137,20 @@ TComboBox::TComboBox(QWidget* parent) : TControl(new QComboBox(parent)), m_items
     });
 }
 
-QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
+QComboBox* TComboBox::Combo() const {
+    return static_cast<QComboBox*>(Widget());
+}
 
-ShortString TComboBox::Text() const { return ShortString(QtToAnsi(Combo()->lineEdit()->text())); }
-void TComboBox::SetText(std::string_view text) { Combo()->lineEdit()->setText(AnsiToQt(text)); }
+ShortString TComboBox::Text() const {
+    return ShortString(QtToAnsi(Combo()->lineEdit()->text()));
+}
+void TComboBox::SetText(std::string_view text) {
+    Combo()->lineEdit()->setText(AnsiToQt(text));
+}
 
-int TComboBox::ItemIndex() const { return Combo()->currentIndex(); }
+int TComboBox::ItemIndex() const {
+    return Combo()->currentIndex();
+}
 
 void TComboBox::SetItemIndex(int index) {
     if (index < 0 || index >= m_items->Count()) index = -1;

@@ -25,6 +25,7 @@ public:
     TNotifyEvent OnDblClick;
 
 private:
+    void UseModel(TItemModel* model);
     TItemModel* m_items;
 };
 

@@ -40,15 +40,19 @@ TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*t
     QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
 }
 
-QPlainTextEdit* TMemo::Editor() const { return static_cast<QPlainTextEdit*>(Widget()); }
+QPlainTextEdit* TMemo::Editor() const {
+    return static_cast<QPlainTextEdit*>(Widget());
+}
 
 std::string TMemo::Text() const {
     std::string text = QtToAnsi(Editor()->toPlainText());
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);
     for (char c : text) {
-        if (c == '\n') crlf += "\r\n";
-        else crlf.push_back(c);
+        if (c == '\n')
+            crlf += "\r\n";
+        else
+            crlf.push_back(c);
     }
     return crlf;
 }
@@ -58,7 +62,9 @@ void TMemo::SetText(std::string_view text) {
     m_displayValid = false;
 }
 
-bool TMemo::ReadOnly() const { return Editor()->isReadOnly(); }
+bool TMemo::ReadOnly() const {
+    return Editor()->isReadOnly();
+}
 
 void TMemo::SetReadOnly(bool readOnly) {
     Editor()->setReadOnly(readOnly);
@@ -69,7 +75,8 @@ void TMemo::SetReadOnly(bool readOnly) {
 int TMemo::WrapWidth() const {
     const auto* e = Editor();
     int width = e->width() - 2 * e->frameWidth();
-    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) width -= e->verticalScrollBar()->sizeHint().width();
+    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        width -= e->verticalScrollBar()->sizeHint().width();
     width -= static_cast<int>(2 * e->document()->documentMargin());
     return width > 1 ? width : 1;
 }
@@ -107,7 +114,7 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
 }
 
 void TMemo::LoadFromFile(const std::string& fileName) {
-    QFile file(QString::fromLocal8Bit(fileName.c_str()));
+    QFile file(AnsiToQt(fileName));
     if (!file.open(QIODevice::ReadOnly)) RaiseError("Cannot open file %s", fileName);
     if (file.size() > MaxFileText) RaiseError("Text greater than 32K");
     QByteArray bytes = file.readAll();
@@ -118,10 +125,14 @@ void TMemo::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemo::SaveToFile(const std::string& fileName) const {
-    QString name = QString::fromLocal8Bit(fileName.c_str());
-    if (rtl::IsDirectory(fileName) || rtl::IsReadOnlyFile(fileName)) RaiseError("Cannot create file %s", fileName);
+    QString name = AnsiToQt(fileName);
+    if (rtl::IsDirectory(fileName) || rtl::IsReadOnlyFile(fileName))
+        RaiseError("Cannot create file %s", fileName);
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) RaiseError("Cannot create file %s", fileName);
+    // Unbuffered, so a short write (full disk) shows in write()'s result: commit() drops the
+    // errors of its own flush and would move a cut file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        RaiseError("Cannot create file %s", fileName);
     std::string text = Text();
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit())
@@ -130,7 +141,8 @@ void TMemo::SaveToFile(const std::string& fileName) const {
 
 void TMemo::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
-    Editor()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    Editor()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
+                                                                 : Qt::ScrollBarAsNeeded);
     SetReadOnly((d.Options & doReadOnly) != 0);
 }
 
@@ -165,7 +177,9 @@ void TMemoLines::Delete(int index) {
     SetAll(std::move(lines));
 }
 
-void TMemoLines::Clear() { m_memo.Clear(); }
+void TMemoLines::Clear() {
+    m_memo.Clear();
+}
 
 void TMemoLines::SetAll(std::vector<std::string> lines) {
     std::string text;

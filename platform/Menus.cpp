@@ -12,9 +12,15 @@ TMenuItem::TMenuItem(TMainMenu& owner, QAction* action, QMenu* menu)
         QObject::connect(action, &QAction::triggered, action, [this] { DispatchEvent([this] { Click(); }); });
 }
 
-ShortString TMenuItem::Caption() const { return ShortString(QtToAnsi(m_action->text())); }
-void TMenuItem::SetCaption(std::string_view caption) { m_action->setText(AnsiToQt(caption)); }
-bool TMenuItem::Visible() const { return m_action->isVisible(); }
+ShortString TMenuItem::Caption() const {
+    return ShortString(QtToAnsi(m_action->text()));
+}
+void TMenuItem::SetCaption(std::string_view caption) {
+    m_action->setText(AnsiToQt(caption));
+}
+bool TMenuItem::Visible() const {
+    return m_action->isVisible();
+}
 
 void TMenuItem::Click() {
     if (OnClick) OnClick(this);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <chrono>
@@ -16,7 +17,9 @@ namespace rtl {
 
 namespace {
 
-bool StatOf(const std::string& name, struct stat& st) { return ::stat(name.c_str(), &st) == 0; }
+bool StatOf(const std::string& name, struct stat& st) {
+    return ::stat(NativeName(name).c_str(), &st) == 0;
+}
 
 struct Search {
     DIR* dir = nullptr;
@@ -57,19 +60,27 @@ std::uint64_t g_draws = 0;
 
 } // namespace
 
+std::string NativeName(const std::string& name) {
+    return QFile::encodeName(AnsiToQt(name)).toStdString();
+}
+
 int OpenReadWrite(const std::string& name) {
     if (IsReadOnlyFile(name)) return -EACCES;
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(NativeName(name).c_str(), O_RDWR | O_CLOEXEC);
     return fd >= 0 ? fd : -errno;
 }
 
-int CloseFile(int handle) { return ::close(handle) == 0 ? 0 : -errno; }
+int CloseFile(int handle) {
+    return ::close(handle) == 0 ? 0 : -errno;
+}
 
-bool EraseFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+bool EraseFile(const std::string& name) {
+    return ::unlink(NativeName(name).c_str()) == 0;
+}
 
 bool Exists(const std::string& name) {
     struct stat st {};
-    return ::lstat(name.c_str(), &st) == 0;
+    return ::lstat(NativeName(name).c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& name) {
@@ -92,7 +103,9 @@ int FindFirst(const std::string& pattern, int attr, TSearchRec& rec) {
     return result;
 }
 
-int FindNext(TSearchRec& rec) { return NextMatch(rec); }
+int FindNext(TSearchRec& rec) {
+    return NextMatch(rec);
+}
 
 void FindClose(TSearchRec& rec) {
     if (auto* s = static_cast<Search*>(rec.Handle)) {
@@ -102,14 +115,18 @@ void FindClose(TSearchRec& rec) {
     rec.Handle = nullptr;
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 void Randomize() {
     auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     Generator().seed(static_cast<std::uint64_t>(now));
 }
 
-void RandSeed(std::uint64_t seed) { Generator().seed(seed); }
+void RandSeed(std::uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Random(int count) {
     ++g_draws;
@@ -118,6 +135,8 @@ int Random(int count) {
     return pick(Generator());
 }
 
-std::uint64_t RandomDraws() { return g_draws; }
+std::uint64_t RandomDraws() {
+    return g_draws;
+}
 
 } // namespace rtl

@@ -8,6 +8,9 @@
 
 namespace rtl {
 
+// File names are in the program's code page; this is the name the file system knows.
+std::string NativeName(const std::string& name);
+
 // Opens an existing file for reading and writing, creating and truncating nothing.
 // Returns a handle (>= 0) or a negative error code. A file whose mode grants no write
 // permission is refused as read-only, whoever runs the program.
@@ -49,9 +52,9 @@ void FindClose(TSearchRec& rec);
 std::string IntToStr(long long value);
 
 // The random generator of the run.
-void Randomize();                        // seeds from the clock
-void RandSeed(std::uint64_t seed);       // a fixed seed, for tests and benchmarks
-int Random(int count);                   // 0 .. count-1, each equally likely; count >= 1
+void Randomize();                  // seeds from the clock
+void RandSeed(std::uint64_t seed); // a fixed seed, for tests and benchmarks
+int Random(int count);             // 0 .. count-1, each equally likely; count >= 1
 // Counts draws, so tests can tell whether one was made.
 std::uint64_t RandomDraws();
 

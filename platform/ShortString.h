@@ -50,7 +50,9 @@ public:
     friend ShortString operator+(ShortString a, std::string_view b) { return a += b; }
     friend ShortString operator+(ShortString a, const char* b) { return a += std::string_view(b); }
     friend ShortString operator+(ShortString a, char b) { return a += b; }
-    friend ShortString operator+(std::string_view a, const ShortString& b) { return ShortString(a) += b.view(); }
+    friend ShortString operator+(std::string_view a, const ShortString& b) {
+        return ShortString(a) += b.view();
+    }
     friend ShortString operator+(const char* a, const ShortString& b) { return ShortString(a) += b.view(); }
 
     friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
@@ -80,4 +82,6 @@ int CompareText(std::string_view a, std::string_view b);
 // True when TrimLower would leave something, i.e. the text holds a character other than a blank.
 bool HasNonBlank(std::string_view text);
 
-inline char FoldLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char FoldLetter(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
