@@ -5,11 +5,15 @@
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
+#include <vector>
+
 namespace {
 
 const char* const kUnknown = "UNKNOWN";
 
-ShortString Normalise(std::string_view text) { return UpperLetters(TrimLower(text).view()); }
+ShortString Normalise(std::string_view text) {
+    return UpperLetters(TrimLower(text).view());
+}
 
 } // namespace
 
@@ -79,18 +83,13 @@ void TForm1::PickWord() {
                 LoadLineFile(ListBox1->Items(), fileName);
                 const TItemModel& items = ListBox1->Items();
                 // One draw among the usable words: the same chances as drawing again after a blank.
-                int usable = 0;
+                std::vector<int> usable;
+                usable.reserve(static_cast<std::size_t>(items.Count()));
                 for (int i = 0, n = items.Count(); i < n; ++i)
-                    if (HasNonBlank(items.Raw(i))) ++usable;
-                if (usable > 0) {
-                    int pick = rtl::Random(usable);
-                    for (int i = 0, n = items.Count(); i < n; ++i) {
-                        if (!HasNonBlank(items.Raw(i))) continue;
-                        if (pick-- == 0) {
-                            word = items.Get(i);
-                            break;
-                        }
-                    }
+                    if (HasNonBlank(items.Raw(i))) usable.push_back(i);
+                if (!usable.empty()) {
+                    int pick = rtl::Random(static_cast<int>(usable.size()));
+                    word = items.Get(usable[static_cast<std::size_t>(pick)]);
                 }
             }
         }

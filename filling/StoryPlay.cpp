@@ -51,6 +51,7 @@ void TForm1::Playgame1Click(TObject*) {
         ShowMessage("No stories currently");
         return;
     }
+    // One story is played without a draw.
     ShortString name = stories.Count() == 1 ? stories.Get(0) : stories.Get(rtl::Random(stories.Count()));
     ShortString fileName = name + ".DAT";
     LoadStory(*Memo1, name);

@@ -8,7 +8,9 @@ namespace {
 
 const char* const kNameUsed = "Name already used\r\nTry another name";
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The story file already on disk under this name, whatever the case of its letters; empty if none.
 std::string ExistingStoryFile(std::string_view name) {
@@ -73,9 +75,13 @@ void AddStory(TListBox& stories, const TMemo& text, const ShortString& name) {
     text.SaveToFile(name.str() + ".DAT");
 }
 
-void SaveStory(const TMemo& text, const ShortString& name) { text.SaveToFile(StoryFileName(name.view())); }
+void SaveStory(const TMemo& text, const ShortString& name) {
+    text.SaveToFile(StoryFileName(name.view()));
+}
 
-void LoadStory(TMemo& text, const ShortString& name) { text.LoadFromFile(StoryFileName(name.view())); }
+void LoadStory(TMemo& text, const ShortString& name) {
+    text.LoadFromFile(StoryFileName(name.view()));
+}
 
 void DeleteStory(TListBox& stories, int position) {
     if (position < 0 || position >= stories.Items().Count()) return;

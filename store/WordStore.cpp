@@ -4,7 +4,9 @@
 #include "platform/RunTime.h"
 #include "store/LineFile.h"
 
-std::string WordFileName(int position) { return "wordlist." + rtl::IntToStr(position); }
+std::string WordFileName(int position) {
+    return "wordlist." + rtl::IntToStr(position);
+}
 
 void LoadTypes(TComboBox& types) {
     types.Items().Clear();
@@ -23,7 +25,9 @@ bool LoadWords(TListBox& words, int position) {
     return false;
 }
 
-int FindType(const TComboBox& types, std::string_view name) { return types.Items().IndexOf(name); }
+int FindType(const TComboBox& types, std::string_view name) {
+    return types.Items().IndexOf(name);
+}
 
 TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text) {
     if (types.Items().Count() >= MaxTypes) {
