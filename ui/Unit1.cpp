@@ -20,14 +20,13 @@ ShortString CurrentStory;
 int NewStory = 0;
 bool FirstActivation = false;
 
-const char* const PurchaseMessage =
-    "Try Quazzle for as long as you like before you buy it.\r\n"
-    "If you enjoy it, please send $15 to the address below:\r\n"
-    "Quazzle Makers\r\n"
-    "12 Inkwell Lane\r\n"
-    "Springfield, OR 97477\r\n"
-    "Internet orders@quazzle.example.com\r\n"
-    "No further disks or media will be sent.";
+const char* const PurchaseMessage = "Try Quazzle for as long as you like before you buy it.\r\n"
+                                    "If you enjoy it, please send $15 to the address below:\r\n"
+                                    "Quazzle Makers\r\n"
+                                    "12 Inkwell Lane\r\n"
+                                    "Springfield, OR 97477\r\n"
+                                    "Internet orders@quazzle.example.com\r\n"
+                                    "No further disks or media will be sent.";
 
 namespace {
 
@@ -35,7 +34,7 @@ const TFontDesign kWindowFont{"System", 13, clWindowText, false};
 const TFontDesign kTitleFont{"Wide Latin", 21, clWhite, true};
 const TFontDesign kWhiteBold{"System", 13, clWhite, true};
 
-constexpr TColor kWindowBlue = 16744448; // red 0, green 128, blue 255
+constexpr TColor kWindowBlue = 16744448;  // red 0, green 128, blue 255
 constexpr TColor kTitlePurple = 16711808; // red 128, green 0, blue 255
 
 const char* const kInstructions =
@@ -82,7 +81,7 @@ TForm1::TForm1() {
     ApplyLayout({
     //   control    left top  width height  text              visible tab  colour        font         options                 limit
         {Label1,     21,  16, 142,  26, "Quazzle",             true,  -1, kTitlePurple, &kTitleFont, doAutoSize},
-        {Label2,     53, 143, 404,  34, "",                    false, -1, clBlue,       &kWhiteBold, 0},
+        {Label2,     53, 143, 404,  34, "",                    false, -1, clBlue,       &kWhiteBold, doWordWrap},
         {Label3,     72,  61, 441,  76, kInstructions,         false, -1, clLime,       nullptr,     doWordWrap},
         {Label4,    208, 197,  20,  16, "list",                false, -1, clDefault,    nullptr,     doAutoSize},
         {Label5,     22,  46, 169,  16, "Sample story: cannot edit.", false, -1, clYellow, nullptr, doAutoSize},
@@ -161,6 +160,10 @@ void TForm1::Help1Click(TObject*) {
     Button2->Hide();
 }
 
-void TForm1::Purchase1Click(TObject*) { ShowMessage(PurchaseMessage); }
+void TForm1::Purchase1Click(TObject*) {
+    ShowMessage(PurchaseMessage);
+}
 
-void TForm1::Exit1Click(TObject*) { Close(); }
+void TForm1::Exit1Click(TObject*) {
+    Close();
+}

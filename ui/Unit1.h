@@ -49,14 +49,14 @@ public:
     void FormActivate(TObject* Sender);
 
     // Menu commands.
-    void Open1Click(TObject* Sender);     // "&New"
-    void Open2Click(TObject* Sender);     // "&Open"
-    void Exit1Click(TObject* Sender);     // "&Exit"
-    void WordList1Click(TObject* Sender); // "&Word List"
-    void Playgame1Click(TObject* Sender); // "&Random Story"
+    void Open1Click(TObject* Sender);       // "&New"
+    void Open2Click(TObject* Sender);       // "&Open"
+    void Exit1Click(TObject* Sender);       // "&Exit"
+    void WordList1Click(TObject* Sender);   // "&Word List"
+    void Playgame1Click(TObject* Sender);   // "&Random Story"
     void ChooseGame1Click(TObject* Sender); // "&List of Stories"
-    void Purchase1Click(TObject* Sender); // "&Purchase"
-    void Help1Click(TObject* Sender);     // "&Help"
+    void Purchase1Click(TObject* Sender);   // "&Purchase"
+    void Help1Click(TObject* Sender);       // "&Help"
 
     // Buttons and boxes.
     void Button1Click(TObject* Sender); // "&Save Story"
@@ -81,10 +81,10 @@ public:
 extern TForm1* Form1;
 
 // The filler's state, for the whole run; every play starts it afresh.
-extern std::uint16_t LineNo;  // the story line being read, from 1
-extern unsigned CharPos;      // the next character of that line, from 1
-extern ShortString OutLine;   // the output line being built
-extern bool StoryDone;        // the reading has gone past the story's last line
+extern std::uint16_t LineNo;   // the story line being read, from 1
+extern unsigned CharPos;       // the next character of that line, from 1
+extern ShortString OutLine;    // the output line being built
+extern bool StoryDone;         // the reading has gone past the story's last line
 extern ShortString LookupType; // the current star-word in lower case
 // The story ended inside a star-word that had no closing star; it still wants its word.
 extern bool OpenStarAtEnd;

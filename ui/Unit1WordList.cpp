@@ -52,9 +52,13 @@ void TForm1::Button8Click(TObject*) {
     Button7->Show();
 }
 
-void TForm1::Button6Click(TObject*) { AddWord(*ComboBox1, *ListBox1, *Edit2); }
+void TForm1::Button6Click(TObject*) {
+    AddWord(*ComboBox1, *ListBox1, *Edit2);
+}
 
-void TForm1::Button7Click(TObject*) { DeleteWord(*ComboBox1, *ListBox1); }
+void TForm1::Button7Click(TObject*) {
+    DeleteWord(*ComboBox1, *ListBox1);
+}
 
 void TForm1::Button3Click(TObject*) {
     if (ComboBox1->Items().Count() == 0) return;

@@ -55,7 +55,9 @@ void TForm2::FormDeactivate(TObject*) {
     Close();
 }
 
-void TForm2::Button1Click(TObject*) { Close(); }
+void TForm2::Button1Click(TObject*) {
+    Close();
+}
 
 void TForm2::Button2Click(TObject*) {
     int selected = ListBox1->ItemIndex();
@@ -85,6 +87,10 @@ void TForm2::Button2Click(TObject*) {
     Close();
 }
 
-void TForm2::Button3Click(TObject*) { DeleteStory(*ListBox1, ListBox1->ItemIndex()); }
+void TForm2::Button3Click(TObject*) {
+    DeleteStory(*ListBox1, ListBox1->ItemIndex());
+}
 
-void TForm2::ListBox1DblClick(TObject* Sender) { Button2Click(Sender); }
+void TForm2::ListBox1DblClick(TObject* Sender) {
+    Button2Click(Sender);
+}

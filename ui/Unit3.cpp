@@ -16,7 +16,8 @@ TForm3::TForm3() {
     Button1 = Add<TButton>();
     Button2 = Add<TButton>();
 
-    ApplyFormDesign({113, 213, 354, 144, false, "Game Name", clDefault, &kWindowFont, TBorderStyle::Sizeable});
+    ApplyFormDesign(
+        {113, 213, 354, 144, false, "Game Name", clDefault, &kWindowFont, TBorderStyle::Sizeable});
 
     // clang-format off
     ApplyLayout({
@@ -53,4 +54,6 @@ void TForm3::Button1Click(TObject*) {
     Close();
 }
 
-void TForm3::Button2Click(TObject*) { Close(); }
+void TForm3::Button2Click(TObject*) {
+    Close();
+}

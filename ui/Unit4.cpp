@@ -43,5 +43,9 @@ TForm4::TForm4() {
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
 }
 
-void TForm4::FormDeactivate(TObject*) { Close(); }
-void TForm4::Button1Click(TObject*) { Close(); }
+void TForm4::FormDeactivate(TObject*) {
+    Close();
+}
+void TForm4::Button1Click(TObject*) {
+    Close();
+}
