@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X11 window: a virtual X server, a small window manager, the
+# program in a fresh working directory holding the sample data. Checks that the window "Quazzle"
+# appears on the help screen, that Alt+R plays a story onto the result screen (the filled text is
+# read back through the clipboard with Ctrl+A, Ctrl+C), that both screenshots show something, and
+# that "&Exit" from the keyboard ends the program.
+#   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
+# --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+usage() { echo "usage: $0 [--save-docs] [--out DIR] PROGRAM" >&2; exit 2; }
+
+save_docs=0
+out=""
+program=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --save-docs) save_docs=1 ;;
+        --out) [ $# -ge 2 ] || usage; out="$2"; shift ;;
+        -h|--help) usage ;;
+        -*) echo "$0: unknown option: $1" >&2; usage ;;
+        *) [ -z "$program" ] || usage; program="$1" ;;
+    esac
+    shift
+done
+[ -n "$program" ] || usage
+[ -x "$program" ] || { echo "x11-check: not a program: $program" >&2; exit 2; }
+program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
+out="${out:-$(dirname "$program")/x11-shots}"
+
+for tool in Xvfb openbox xdotool xclip xprop xwininfo import convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "x11-check: $tool is missing (scripts/install-deps.sh --x11 installs it)" >&2
+        exit 77
+    fi
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/quazzle-x11-XXXXXX")"
+xvfb_pid="" wm_pid="" app_pid=""
+
+stop() {
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    # Give it a moment, then make sure.
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+    stop "$app_pid"
+    stop "$wm_pid"
+    stop "$xvfb_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "x11-check: FAIL: $*" >&2
+    if [ -s "$work/program.log" ]; then
+        echo "--- program output" >&2
+        tail -n 30 "$work/program.log" >&2
+    fi
+    exit 1
+}
+
+# Runs a command every tenth of a second until it succeeds, for at most SECONDS.
+wait_until() {
+    local seconds="$1"
+    shift
+    local tries=$((seconds * 10))
+    for _ in $(seq "$tries"); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- a virtual X server on a display it picks itself, and a window manager
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_until 10 test -s "$work/display" || fail "the X server did not start"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+wait_until 10 xprop -root -len 0 || fail "the X server on $DISPLAY does not answer"
+
+mkdir -m 700 "$work/xdg"
+export XDG_RUNTIME_DIR="$work/xdg"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+wait_until 10 wm_running || fail "the window manager did not start"
+
+# --- the program, in a working directory of its own with the sample data
+
+mkdir "$work/run"
+cp "$root"/samples/* "$work/run/"
+(
+    cd "$work/run"
+    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    exec "$program"
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+
+# Windows shown under a title, matched whole.
+windows_named() { xdotool search --onlyvisible --name "^$1\$"; }
+shown() { windows_named "$1" | grep -q .; }
+gone() { ! shown "$1"; }
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+shown_or_ended() { shown "$1" || ended; }
+if ! wait_until 20 shown_or_ended Quazzle || ended; then
+    fail "no window titled Quazzle appeared"
+fi
+wid="$(windows_named Quazzle | head -n 1)"
+echo "x11-check: window $wid on $DISPLAY"
+
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+is_active() { [ "$(xdotool getactivewindow)" = "$wid" ]; }
+wait_until 10 is_active || fail "the window did not become active"
+
+# The place and size of the window's client area (menu bar included) on the screen.
+geometry="$(xwininfo -id "$wid")"
+field() { sed -n "s/^ *$1: *\(-\{0,1\}[0-9]*\).*/\1/p" <<<"$geometry"; }
+X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+WIDTH="$(field Width)" HEIGHT="$(field Height)"
+for value in "$X" "$Y" "$WIDTH" "$HEIGHT"; do
+    [ -n "$value" ] || fail "cannot read the window's geometry"
+done
+echo "x11-check: client area ${WIDTH}x$HEIGHT at $X,$Y"
+
+# The colour of one pixel of the screen, as ImageMagick names it.
+pixel() { import -window root -crop "1x1+$1+$2" +repage -depth 8 -format '%[pixel:p{0,0}]' info:; }
+# Left of every control the window's own blue shows; on the help screen the green help box lies
+# at the same height a little to the right. Low enough to be below any menu bar.
+bg_x=$((X + 5)) mid_x=$((X + 44)) mid_y=$((Y + 250))
+is_colour() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+not_colour() { ! is_colour "$@"; }
+blue="srgb(0,128,255)" green="srgb(0,128,0)"
+
+wait_until 10 is_colour "$bg_x" "$mid_y" "$blue" ||
+    fail "the window background is not blue but $(pixel "$bg_x" "$mid_y")"
+wait_until 10 is_colour "$mid_x" "$mid_y" "$green" ||
+    fail "no green help box on the help screen, found $(pixel "$mid_x" "$mid_y")"
+
+mkdir -p "$out"
+# The window with the window manager's frame, as the user sees it; the screen's edge cuts it.
+grab() {
+    local left=0 right=0 top=0 bottom=0 extents x0 y0 x1 y1
+    extents="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
+    if [ -n "$extents" ]; then IFS=, read -r left right top bottom <<<"$extents"; fi
+    x0=$((X - left)) y0=$((Y - top)) x1=$((X + WIDTH + right)) y1=$((Y + HEIGHT + bottom))
+    [ "$x0" -ge 0 ] || x0=0
+    [ "$y0" -ge 0 ] || y0=0
+    import -window root -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$1"
+}
+# Once the picture holds still: a menu item stays lit for a moment after its access key.
+shoot() {
+    grab "$1"
+    for _ in $(seq 20); do
+        sleep 0.15
+        grab "$work/again.png"
+        if cmp -s "$1" "$work/again.png"; then return 0; fi
+        mv "$work/again.png" "$1"
+    done
+}
+not_blank() {
+    local deviation
+    deviation="$(convert "$1" -format '%[fx:standard_deviation]' info:)"
+    awk -v d="$deviation" 'BEGIN { exit !(d > 0) }' || fail "$1 is blank"
+}
+
+shoot "$out/help.png"
+not_blank "$out/help.png"
+[ "$(xdotool getwindowname "$wid")" = "Quazzle" ] || fail "the window title changed"
+
+# --- Alt+R: a random story played onto the result screen
+
+xdotool key --clearmodifiers alt+r
+white="srgb(255,255,255)"
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "Alt+R did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
+
+shoot "$out/result.png"
+not_blank "$out/result.png"
+[ "$(xdotool getwindowname "$wid")" = "Quazzle" ] || fail "the window title changed"
+
+# Into the read-only story box, select everything and copy it.
+xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
+printf '' | xclip -selection clipboard
+xdotool key --clearmodifiers ctrl+a ctrl+c
+copied() { xclip -o -selection clipboard | grep -q .; }
+wait_until 5 copied || fail "nothing came through the clipboard"
+xclip -o -selection clipboard >"$work/filled.txt"
+
+# A sample story, filled: no star left, and words of the sample word files in upper case.
+if grep -q '\*' "$work/filled.txt"; then fail "the copied text still holds star-words"; fi
+first_line="$(head -n 1 "$work/filled.txt" | tr -d '\r')"
+story=""
+for f in "$root"/samples/*.DAT; do
+    if [ "$(head -n 1 "$f" | tr -d '\r')" = "$first_line" ]; then story="$f"; fi
+done
+[ -n "$story" ] || fail "the copied text does not start like a sample story: $first_line"
+# Counted up to the last line that holds something.
+lines_of() { tr -d '\r' <"$1" | awk 'length { last = NR } END { print last + 0 }'; }
+[ "$(lines_of "$work/filled.txt")" -eq "$(lines_of "$story")" ] ||
+    fail "the copied text has not as many lines as $(basename "$story")"
+words=0
+while read -r word; do
+    [ -n "$word" ] || continue
+    if grep -qF -- " $word " "$work/filled.txt"; then words=$((words + 1)); fi
+done < <(cat "$root"/samples/wordlist.* | tr -d '\r' | tr '[:lower:]' '[:upper:]' | sort -u)
+[ "$words" -gt 0 ] || fail "no upper-case word of the sample word files in the copied text"
+echo "x11-check: filled story \"$first_line\" with $words distinct words from the word files"
+
+if [ "$save_docs" -eq 1 ]; then
+    cp "$out/help.png" "$root/docs/screenshot-help.png"
+    cp "$out/result.png" "$root/docs/screenshot-result.png"
+    echo "x11-check: saved docs/screenshot-help.png and docs/screenshot-result.png"
+fi
+
+# --- the story chooser closes when the main window is clicked
+
+xdotool key --clearmodifiers alt+l
+wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser"
+# A click on the main window's empty background, left of every control.
+xdotool mousemove "$bg_x" "$mid_y" click 1
+wait_until 10 gone 'CHOOSE STORY ' ||
+    fail "a click on the main window did not close the story chooser"
+
+# --- File, Exit from the keyboard ends the program
+
+xdotool key --clearmodifiers alt+f
+# The drop-down covers the blue just below "File".
+wait_until 5 not_colour "$((X + 10))" "$((Y + 40))" "$blue" ||
+    fail "Alt+F did not open the File menu"
+xdotool key --clearmodifiers e
+wait_until 10 ended || fail "File, Exit did not end the program"
+app_status=0
+wait "$app_pid" || app_status=$?
+app_pid=""
+[ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
+
+echo "x11-check: PASS (screenshots in $out)"
