@@ -7,9 +7,11 @@
 #include "ui/Unit4.h"
 
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +41,13 @@ std::string TempDir::Read(const std::string& name) const {
     return text.str();
 }
 
-bool TempDir::Exists(const std::string& name) const { return rtl::Exists(m_path + "/" + name); }
+bool TempDir::Exists(const std::string& name) const {
+    return rtl::Exists(m_path + "/" + name);
+}
 
-void TempDir::MakeDir(const std::string& name) const { ::mkdir((m_path + "/" + name).c_str(), 0755); }
+void TempDir::MakeDir(const std::string& name) const {
+    ::mkdir((m_path + "/" + name).c_str(), 0755);
+}
 
 void TempDir::SetMode(const std::string& name, unsigned mode) const {
     ::chmod((m_path + "/" + name).c_str(), static_cast<mode_t>(mode));
@@ -58,7 +64,9 @@ DialogRecorder::DialogRecorder() {
     });
 }
 
-DialogRecorder::~DialogRecorder() { SetDialogSeam({}); }
+DialogRecorder::~DialogRecorder() {
+    SetDialogSeam({});
+}
 
 std::vector<std::string> DialogRecorder::Texts() const {
     std::vector<std::string> texts;
@@ -112,4 +120,21 @@ std::vector<std::string> TextLines(const std::string& text) {
         start = end + 2;
     }
     return lines;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot limit the file size";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_handler);
 }

@@ -63,3 +63,16 @@ protected:
 
 // Splits a text at CR LF; a final CR LF adds no empty line.
 std::vector<std::string> TextLines(const std::string& text);
+
+// Makes the disk look full: writes past the given size fail (SIGXFSZ ignored) until destroyed.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long m_previous;
+    void (*m_handler)(int);
+};

@@ -1,0 +1,362 @@
+// Labels, edits, colours and layouts, and the real modal boxes behind the dialog seam.
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Forms.h"
+#include "tests/TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text the way a keyboard delivers it, one character per key event.
+void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+const TFontDesign kSystemFont{"System", 13, clWindowText, false};
+
+class PlatformControls : public ::testing::Test {
+protected:
+    PlatformControls() {
+        form.ApplyFormDesign(
+            {-1, -1, 642, 456, false, "Quazzle", 16744448, &kSystemFont, TBorderStyle::Sizeable});
+        title = form.Add<TLabel>();
+        notes = form.Add<TLabel>();
+        edit = form.Add<TEdit>();
+        name = form.Add<TEdit>();
+        button = form.Add<TButton>();
+        form.ApplyLayout({
+            {title, 21, 16, 142, 26, "Quazzle", true, -1, 16711808, nullptr, doAutoSize},
+            {notes, 72, 61, 441, 76, "", false, -1, clLime, nullptr, doWordWrap},
+            {edit, 364, 265, 149, 24, "", true, 11, clDefault, nullptr, 0, 20},
+            {name, 10, 10, 100, 24, "", true, 2, clDefault, nullptr, 0, 11},
+            {button, 433, 39, 89, 33, "&Save Story", false, 1},
+        });
+    }
+
+    TForm form;
+    TLabel* title = nullptr;
+    TLabel* notes = nullptr;
+    TEdit* edit = nullptr;
+    TEdit* name = nullptr;
+    TButton* button = nullptr;
+};
+
+TEST_F(PlatformControls, TheLayoutPlacesEachControl) {
+    EXPECT_EQ(edit->Left(), 364);
+    EXPECT_EQ(edit->Top(), 265);
+    EXPECT_EQ(edit->Width(), 149);
+    EXPECT_EQ(edit->Height(), 24);
+    EXPECT_FALSE(button->Visible());
+    EXPECT_TRUE(edit->Visible());
+    EXPECT_EQ(button->Caption().str(), "&Save Story");
+    button->SetLeft(272);
+    button->SetTop(46);
+    EXPECT_EQ(button->Left(), 272);
+    EXPECT_EQ(button->Top(), 46);
+    EXPECT_EQ(button->Width(), 89);
+    // Visibility is the control's own setting, whether or not its window is shown.
+    EXPECT_FALSE(form.Visible());
+    button->Show();
+    EXPECT_TRUE(button->Visible());
+}
+
+// The controls that take the focus, in the order Tab visits them from the window's start.
+std::vector<QWidget*> TabChain(QWidget* window, const std::vector<QWidget*>& controls) {
+    std::vector<QWidget*> chain;
+    QWidget* w = window;
+    do {
+        bool ours = std::find(controls.begin(), controls.end(), w) != controls.end();
+        if (ours && w->focusPolicy() != Qt::NoFocus) chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != window);
+    return chain;
+}
+
+TEST_F(PlatformControls, TheTabOrderFollowsTheTable) {
+    // Made in the order edit, name, button; the table's order is button (1), name (2), edit (11).
+    std::vector<QWidget*> controls{title->Widget(), notes->Widget(), edit->Widget(), name->Widget(),
+                                   button->Widget()};
+    EXPECT_EQ(TabChain(form.Window(), controls),
+              (std::vector<QWidget*>{button->Widget(), name->Widget(), edit->Widget()}));
+    EXPECT_EQ(title->Widget()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(PlatformTabOrder, EveryOrderOfMakingGivesTheTablesOrder) {
+    int orders[] = {0, 1, 2, 3};
+    do {
+        TForm form;
+        TEdit* a = form.Add<TEdit>();
+        TButton* b = form.Add<TButton>();
+        TEdit* c = form.Add<TEdit>();
+        TButton* d = form.Add<TButton>();
+        form.ApplyLayout({{a, 0, 0, 50, 20, "", true, orders[0]},
+                          {b, 0, 30, 50, 20, "", true, orders[1]},
+                          {c, 0, 60, 50, 20, "", true, orders[2]},
+                          {d, 0, 90, 50, 20, "", true, orders[3]}});
+        std::vector<QWidget*> byOrder(4);
+        QWidget* made[] = {a->Widget(), b->Widget(), c->Widget(), d->Widget()};
+        for (int i = 0; i < 4; ++i) byOrder[static_cast<std::size_t>(orders[i])] = made[i];
+        EXPECT_EQ(TabChain(form.Window(), byOrder), byOrder)
+            << orders[0] << orders[1] << orders[2] << orders[3];
+    } while (std::next_permutation(std::begin(orders), std::end(orders)));
+}
+
+TEST(PlatformTabOrder, AShownWindowFocusesTheFirstControlOfTheTable) {
+    TForm form;
+    form.ApplyFormDesign({50, 50, 300, 200, true, "Name", clDefault, nullptr, TBorderStyle::Dialog});
+    TButton* cancel = form.Add<TButton>();
+    TButton* ok = form.Add<TButton>();
+    TEdit* name = form.Add<TEdit>();
+    form.ApplyLayout({{cancel, 100, 80, 89, 33, "&Cancel", true, 2},
+                      {ok, 10, 80, 89, 33, "O&k", true, 1},
+                      {name, 10, 10, 150, 24, "", true, 0}});
+    form.Window()->show();
+    form.Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Window()));
+    EXPECT_TRUE(name->Focused());
+}
+
+TEST_F(PlatformControls, AnAutoSizedLabelFitsItsCaption) {
+    int before = title->Width();
+    title->SetCaption("Quazzle SAMPLEA and a much longer name");
+    EXPECT_GT(title->Width(), before);
+    title->SetCaption("Q");
+    EXPECT_LT(title->Width(), before);
+    EXPECT_EQ(title->Left(), 21);
+    EXPECT_EQ(title->Top(), 16);
+}
+
+TEST_F(PlatformControls, AWordWrappedLabelKeepsItsBox) {
+    notes->SetCaption(
+        "Choose a word Type or Enter a new one. For example, noun or verb or place.  Then add or "
+        "delete words for this type.");
+    EXPECT_EQ(notes->Width(), 441);
+    EXPECT_EQ(notes->Height(), 76);
+    EXPECT_TRUE(static_cast<QLabel*>(notes->Widget())->wordWrap());
+}
+
+TEST_F(PlatformControls, CaptionsAndTextsKeepTheirFirst255Characters) {
+    title->SetCaption(std::string(300, 'c'));
+    EXPECT_EQ(title->Caption().str(), std::string(255, 'c'));
+    edit->SetMaxLength(0);
+    edit->SetText(std::string(300, 't'));
+    EXPECT_EQ(edit->Text().str(), std::string(255, 't'));
+    title->SetCaption("Quazzle \xC9T\xC9");
+    EXPECT_EQ(static_cast<QLabel*>(title->Widget())->text(), QStringLiteral("Quazzle \u00C9T\u00C9"));
+}
+
+TEST_F(PlatformControls, AnEditTakesNoMoreThanItsMaxLength) {
+    EXPECT_EQ(name->MaxLength(), 11);
+    QTest::keyClicks(name->LineEdit(), "abcdefghijklmno");
+    EXPECT_EQ(name->Text().str(), "abcdefghijk");
+    name->Clear();
+    EXPECT_EQ(name->Text().str(), "");
+}
+
+TEST_F(PlatformControls, TypedCharactersOutsideTheCodePageBecomeQuestionMarks) {
+    TypeText(edit->LineEdit(), QStringLiteral("\u4E2D\u00E9\u20AC"));
+    EXPECT_EQ(edit->Text().str(), "?\xE9\x80");
+}
+
+TEST(PlatformColour, NumbersHoldBlueHighAndRedLow) {
+    struct {
+        TColor number;
+        QColor colour;
+    } const table[] = {
+        {16744448, QColor(0, 128, 255)}, {16711808, QColor(128, 0, 255)},  {clBlue, QColor(0, 0, 255)},
+        {clGray, QColor(128, 128, 128)}, {clGreen, QColor(0, 128, 0)},     {clLime, QColor(0, 255, 0)},
+        {clYellow, QColor(255, 255, 0)}, {clWhite, QColor(255, 255, 255)},
+    };
+    for (const auto& row : table) EXPECT_EQ(ToQColor(row.number), row.colour) << row.number;
+    EXPECT_EQ(ToQColor(clWindowText), QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+TEST_F(PlatformControls, ControlsShowTheirColoursAndFonts) {
+    EXPECT_EQ(title->Widget()->palette().color(QPalette::Window), QColor(128, 0, 255));
+    EXPECT_EQ(notes->Widget()->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(form.Color(), 16744448);
+    const TFontDesign white{"System", 13, clWhite, true};
+    notes->SetFont(white);
+    EXPECT_EQ(notes->Widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    EXPECT_TRUE(notes->Widget()->font().bold());
+}
+
+// --- the real boxes, answered from inside their own loop
+
+// Waits for the next modal box, looks at it and answers it; closes it anyway if the answer did not.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::function<void(QMessageBox&)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+        m_timer.start(20);
+    }
+    bool Answered() const { return m_answered; }
+
+private:
+    void Tick() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (!m_answered) {
+            m_answered = true;
+            m_answer(*box);
+            return;
+        }
+        if (++m_extraTicks > 100) box->done(0);
+    }
+
+    std::function<void(QMessageBox&)> m_answer;
+    QTimer m_timer;
+    bool m_answered = false;
+    int m_extraTicks = 0;
+};
+
+QPushButton* ButtonNamed(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* b : box.buttons())
+        if (b->text() == text) return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+class PlatformRealBox : public ::testing::Test {
+protected:
+    PlatformRealBox() { SetDialogSeam({}); }
+    TApplication app;
+};
+
+TEST_F(PlatformRealBox, ThePlainMessageBox) {
+    QString title, text;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QPoint centre;
+    BoxAnswerer answerer([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        buttons = static_cast<int>(box.buttons().size());
+        centre = box.geometry().center();
+        QPushButton* ok = ButtonNamed(box, QStringLiteral("&OK"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(box.defaultButton(), ok);
+        ok->click();
+    });
+    ShowMessage("Name already used\r\nTry another name");
+    ASSERT_TRUE(answerer.Answered());
+    EXPECT_EQ(title, QString::fromStdString(ProgramFileName()));
+    EXPECT_EQ(text, QStringLiteral("Name already used\nTry another name"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(buttons, 1);
+    // Centred up to the window frame, which the window system adds.
+    QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
+    EXPECT_LE(std::abs(centre.x() - screen.x()), 16);
+    EXPECT_LE(std::abs(centre.y() - screen.y()), 32);
+}
+
+struct ConfirmCase {
+    const char* how;
+    TModalResult expected;
+};
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << c.how;
+}
+
+class PlatformRealConfirm : public PlatformRealBox, public ::testing::WithParamInterface<ConfirmCase> {};
+
+TEST_P(PlatformRealConfirm, AnswersOnlyYesToYes) {
+    std::string how = GetParam().how;
+    QPoint place;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    BoxAnswerer answerer([&](QMessageBox& box) {
+        title = box.windowTitle();
+        icon = box.icon();
+        place = box.pos();
+        QPushButton* yes = ButtonNamed(box, QStringLiteral("&Yes"));
+        QPushButton* no = ButtonNamed(box, QStringLiteral("&No"));
+        ASSERT_NE(yes, nullptr);
+        ASSERT_NE(no, nullptr);
+        EXPECT_EQ(box.defaultButton(), yes);
+        if (how == "yes")
+            yes->click();
+        else if (how == "no")
+            no->click();
+        else if (how == "enter")
+            QTest::keyClick(&box, Qt::Key_Return);
+        else if (how == "escape")
+            QTest::keyClick(&box, Qt::Key_Escape);
+        else
+            box.close();
+    });
+    TModalResult answer = ConfirmDialogPos("Delete entire word list?", 205, 240);
+    ASSERT_TRUE(answerer.Answered());
+    EXPECT_EQ(answer, GetParam().expected) << how;
+    EXPECT_EQ(title, QStringLiteral("Confirm"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(place, QPoint(205, 240));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PlatformRealConfirm,
+                         ::testing::Values(ConfirmCase{"yes", mrYes}, ConfirmCase{"enter", mrYes},
+                                           ConfirmCase{"no", mrNo}, ConfirmCase{"escape", mrNo},
+                                           ConfirmCase{"close", mrNo}));
+
+TEST_F(PlatformRealBox, TheErrorBox) {
+    app.SetTitle("Quazzle");
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    BoxAnswerer answerer([&](QMessageBox& box) {
+        title = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    app.Dispatch([] { RaiseError("Cannot open file %s", "ZOO.DAT"); });
+    ASSERT_TRUE(answerer.Answered());
+    EXPECT_EQ(title, QStringLiteral("Quazzle"));
+    EXPECT_EQ(text, QStringLiteral("Cannot open file ZOO.DAT."));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+// A real box takes the window system's focus for a while; the program's active window stays.
+class TPlainForm : public TForm {
+public:
+    TPlainForm() {
+        ApplyFormDesign({50, 50, 300, 200, true, "Plain", clDefault, nullptr, TBorderStyle::Sizeable});
+    }
+};
+
+TEST_F(PlatformRealBox, ARealBoxChangesNoActivation) {
+    TPlainForm* first = nullptr;
+    TPlainForm* second = nullptr;
+    app.CreateForm(first);
+    app.CreateForm(second);
+    int changes = 0;
+    first->OnActivate = second->OnActivate = first->OnDeactivate =
+        second->OnDeactivate = [&](TObject*) { ++changes; };
+    first->Show();
+    second->Show();
+    QTest::qWait(400);
+    changes = 0;
+    BoxAnswerer answerer([](QMessageBox& box) {
+        QTest::qWait(400);
+        box.done(0);
+    });
+    ShowMessage("Full: 100 stories");
+    QTest::qWait(400);
+    EXPECT_TRUE(answerer.Answered());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(app.ActiveForm(), second);
+}
+
+} // namespace

@@ -1,0 +1,343 @@
+// The sorted list box and the drop-down combo box: items, order, search, selection, events.
+
+#include "platform/Application.h"
+#include "platform/Errors.h"
+#include "platform/Lists.h"
+#include "tests/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types text the way a keyboard delivers it, one character per key event.
+void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+class PlatformLists : public ::testing::Test {
+protected:
+    PlatformLists() {
+        form.ApplyFormDesign({100, 100, 400, 400, true, "Lists", clDefault, nullptr, TBorderStyle::Sizeable});
+        list = form.Add<TListBox>();
+        combo = form.Add<TComboBox>();
+        plain = form.Add<TListBox>();
+        form.ApplyLayout({
+            {list, 220, 229, 121, 140, nullptr, true, 0, clDefault, nullptr, doSorted, 16},
+            {combo, 208, 41, 145, 24, "", true, 1, clDefault, nullptr, 0, 16},
+            {plain, 20, 229, 121, 140, nullptr, true, 2},
+        });
+    }
+
+    void ShowForm() {
+        form.Window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+    }
+
+    static std::vector<std::string> Items(const TStrings& items) { return items.GetAll(); }
+
+    static std::string Message(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EPlatformError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    DialogRecorder dialogs;
+    TApplication app;
+    TForm form;
+    TListBox* list = nullptr;
+    TComboBox* combo = nullptr;
+    TListBox* plain = nullptr;
+};
+
+// --- order and search
+
+TEST_F(PlatformLists, ASortedListFoldsOnlyLettersAndKeepsTiesInArrivalOrder) {
+    for (const char* word : {"b", "Zoo", "A", "caf\xE9", "a", "[x", "B", "ab", "abc", "_", "\x80"})
+        list->Items().Add(word);
+    // Folded to lower case, '[' and '_' come before every letter, and bytes above 0x7F after them.
+    EXPECT_EQ(Items(list->Items()), (std::vector<std::string>{"[x", "_", "A", "a", "ab", "abc", "b", "B",
+                                                              "caf\xE9", "Zoo", "\x80"}));
+}
+
+TEST_F(PlatformLists, ALoadIsSortedTheSameWay) {
+    list->Items().SetAll({"pear", "Apple", "apple", "APPLE", "fig"});
+    EXPECT_EQ(Items(list->Items()), (std::vector<std::string>{"Apple", "apple", "APPLE", "fig", "pear"}));
+    list->Items().Add("Fig");
+    EXPECT_EQ(list->Items().Get(4).str(), "Fig");
+}
+
+TEST_F(PlatformLists, AnUnsortedListKeepsTheOrderOfArrival) {
+    for (const char* word : {"verb", "noun", "Adjective", "noun"}) combo->Items().Add(word);
+    EXPECT_EQ(Items(combo->Items()), (std::vector<std::string>{"verb", "noun", "Adjective", "noun"}));
+    plain->Items().SetAll({"z", "a"});
+    EXPECT_EQ(Items(plain->Items()), (std::vector<std::string>{"z", "a"}));
+}
+
+TEST_F(PlatformLists, SearchIgnoresTheCaseOfAsciiLettersOnly) {
+    combo->Items().SetAll({"noun", "Verb", "caf\xE9", "NOUN", "place "});
+    EXPECT_EQ(combo->Items().IndexOf("NOUN"), 0);
+    EXPECT_EQ(combo->Items().IndexOf("verb"), 1);
+    EXPECT_EQ(combo->Items().IndexOf("CAF\xE9"), 2);
+    EXPECT_EQ(combo->Items().IndexOf("CAF\xC9"), -1);
+    EXPECT_EQ(combo->Items().IndexOf("place"), -1);
+    EXPECT_EQ(combo->Items().IndexOf("nou"), -1);
+    EXPECT_EQ(combo->Items().IndexOf(""), -1);
+    list->Items().SetAll({"ZOO", "ant"});
+    EXPECT_EQ(list->Items().IndexOf("zoo"), 1);
+    EXPECT_EQ(list->Items().IndexOf("Ant"), 0);
+}
+
+TEST_F(PlatformLists, ItemsKeepTheirFirst255Characters) {
+    list->Items().Add(std::string(300, 'a'));
+    combo->Items().SetAll({std::string(256, 'b'), "c"});
+    EXPECT_EQ(list->Items().Get(0).str(), std::string(255, 'a'));
+    EXPECT_EQ(combo->Items().Get(0).str(), std::string(255, 'b'));
+    EXPECT_EQ(combo->Items().Get(1).str(), "c");
+}
+
+TEST_F(PlatformLists, ReadingOutsideTheItemsGivesAnEmptyText) {
+    list->Items().SetAll({"one"});
+    EXPECT_EQ(list->Items().Get(1).str(), "");
+    EXPECT_EQ(list->Items().Get(-1).str(), "");
+}
+
+TEST_F(PlatformLists, DeleteAndClearRemoveItems) {
+    list->Items().SetAll({"a", "b", "c"});
+    list->Items().Delete(1);
+    EXPECT_EQ(Items(list->Items()), (std::vector<std::string>{"a", "c"}));
+    list->Items().Delete(5);
+    EXPECT_EQ(list->Items().Count(), 2);
+    list->Items().Clear();
+    EXPECT_EQ(list->Items().Count(), 0);
+}
+
+TEST_F(PlatformLists, ALoadIsOneResetNotAnInsertPerItem) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 5000; ++i) words.push_back("w" + std::to_string(i));
+    int resets = 0;
+    int inserts = 0;
+    QObject::connect(&list->Items(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&list->Items(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    list->Items().SetAll(words);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(inserts, 0);
+    EXPECT_EQ(list->Items().Count(), 5000);
+    EXPECT_EQ(list->View()->model()->rowCount(), 5000);
+}
+
+TEST_F(PlatformLists, TheWidgetShowsTheItemsInTheCodePage) {
+    list->Items().Add("\x80uro");
+    EXPECT_EQ(list->View()->model()->index(0, 0).data().toString(), QStringLiteral("\u20ACuro"));
+}
+
+// --- capacity
+
+TEST_F(PlatformLists, AFullListRefusesTheNextItem) {
+    for (int i = 0; i < TItemModel::Capacity; ++i) plain->Items().Add("item");
+    EXPECT_EQ(Message([&] { plain->Items().Add("one more"); }), "Unable to insert a line");
+    EXPECT_EQ(plain->Items().Count(), TItemModel::Capacity);
+    EXPECT_EQ(plain->Items().IndexOf("one more"), -1);
+}
+
+TEST_F(PlatformLists, ALoadTooLargeKeepsWhatFitAndReports) {
+    std::vector<std::string> words;
+    for (int i = TItemModel::Capacity + 10; i > 0; --i) words.push_back("w" + std::to_string(i));
+    EXPECT_EQ(Message([&] { list->Items().SetAll(words); }), "Unable to insert a line");
+    ASSERT_EQ(list->Items().Count(), TItemModel::Capacity);
+    // The first lines of the load are the ones kept, in sorted order.
+    EXPECT_EQ(list->Items().IndexOf("w1"), -1);
+    EXPECT_GE(list->Items().IndexOf("w11"), 0);
+    EXPECT_GE(list->Items().IndexOf(words.front()), 0);
+    EXPECT_LT(CompareText(list->Items().Get(0).view(), list->Items().Get(1).view()), 0);
+}
+
+// --- list box selection
+
+TEST_F(PlatformLists, ListBoxSelectionIsMinusOneForNone) {
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->Items().SetAll({"ant", "bee", "cat"});
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->SetItemIndex(2);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    list->SetItemIndex(-1);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->SetItemIndex(0);
+    list->SetItemIndex(3);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    list->SetItemIndex(1);
+    list->Items().Clear();
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(PlatformLists, TheSelectionStaysWithItsItem) {
+    list->Items().SetAll({"bee", "cat"});
+    list->SetItemIndex(0);
+    list->Items().Add("ant");
+    EXPECT_EQ(list->ItemIndex(), 1);
+    list->Items().Delete(0);
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(list->Items().Get(list->ItemIndex()).str(), "bee");
+}
+
+TEST_F(PlatformLists, DeletingTheSelectedItemLeavesNoneSelected) {
+    ShowForm();
+    for (int selected : {0, 1, 2}) {
+        list->Items().SetAll({"ant", "bee", "cat"});
+        list->SetItemIndex(selected);
+        list->Items().Delete(selected);
+        EXPECT_EQ(list->ItemIndex(), -1) << selected;
+    }
+    list->Items().SetAll({"only"});
+    list->SetItemIndex(0);
+    list->Items().Delete(0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(PlatformLists, AUserClickSelectsAndADoubleClickFiresOnDblClick) {
+    int clicks = 0;
+    int doubles = 0;
+    list->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, list);
+        ++clicks;
+    };
+    list->OnDblClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, list);
+        ++doubles;
+    };
+    list->Items().SetAll({"ant", "bee", "cat"});
+    ShowForm();
+    QListView* view = list->View();
+    QPoint bee = view->visualRect(list->Items().index(1)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, bee);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, bee);
+    EXPECT_EQ(doubles, 1);
+    // Setting the selection in the program fires nothing.
+    list->SetItemIndex(2);
+    EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(PlatformLists, AnErrorInADoubleClickGoesToTheErrorBox) {
+    app.SetTitle("Quazzle");
+    list->OnDblClick = [](TObject*) { RaiseError("Cannot open file %s", "ANT.DAT"); };
+    list->Items().SetAll({"ant"});
+    ShowForm();
+    QPoint ant = list->View()->visualRect(list->Items().index(0)).center();
+    // A double click arrives as a click and then the second press.
+    QTest::mouseClick(list->View()->viewport(), Qt::LeftButton, {}, ant);
+    QTest::mouseDClick(list->View()->viewport(), Qt::LeftButton, {}, ant);
+    ASSERT_EQ(dialogs.Calls.size(), 1u);
+    EXPECT_EQ(dialogs.Calls[0].Kind, TDialogKind::Error);
+    EXPECT_EQ(dialogs.Calls[0].Text, "Cannot open file ANT.DAT.");
+}
+
+// --- combo box
+
+TEST_F(PlatformLists, ComboBoxSelectsOnlyOnRequest) {
+    combo->SetText("typed");
+    combo->Items().Add("noun");
+    combo->Items().Add("verb");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text().str(), "typed");
+
+    int clicks = 0;
+    combo->OnClick = [&](TObject*) { ++clicks; };
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text().str(), "verb");
+    combo->SetItemIndex(0);
+    EXPECT_EQ(combo->Text().str(), "noun");
+    combo->SetItemIndex(-1);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    combo->SetItemIndex(7);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PlatformLists, AddingKeepsTheSelectedItem) {
+    combo->Items().SetAll({"noun", "verb"});
+    combo->SetItemIndex(1);
+    combo->Items().Add("place");
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text().str(), "verb");
+}
+
+TEST_F(PlatformLists, EmptyingTheItemsKeepsTheEditText) {
+    combo->Items().SetAll({"noun", "verb"});
+    combo->SetItemIndex(1);
+    combo->Items().Clear();
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text().str(), "verb");
+
+    combo->SetText("my own");
+    combo->Items().SetAll({"place", "thing"});
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text().str(), "my own");
+}
+
+TEST_F(PlatformLists, TypingInTheEditFieldLeavesNoItemSelected) {
+    combo->Items().SetAll({"noun", "verb"});
+    combo->SetItemIndex(0);
+    int clicks = 0;
+    combo->OnClick = [&](TObject*) { ++clicks; };
+    QLineEdit* edit = combo->Combo()->lineEdit();
+    edit->end(false);
+    QTest::keyClicks(edit, "s");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text().str(), "nouns");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(combo->Text().str(), "nouns");
+    EXPECT_EQ(combo->Items().Count(), 2);
+}
+
+TEST_F(PlatformLists, AComboTextOutsideTheCodePageBecomesQuestionMarks) {
+    TypeText(combo->Combo()->lineEdit(), QStringLiteral("\u4E2Dx"));
+    EXPECT_EQ(combo->Text().str(), "?x");
+}
+
+TEST_F(PlatformLists, APickFromTheListFiresOnClick) {
+    combo->Items().SetAll({"noun", "verb", "place"});
+    int clicks = 0;
+    int seen = -2;
+    combo->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, combo);
+        ++clicks;
+        seen = combo->ItemIndex();
+    };
+    ShowForm();
+    QComboBox* box = combo->Combo();
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    // A release right after the popup opened is taken as the end of the opening click.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QPoint place = view->visualRect(view->model()->index(2, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(combo->Text().str(), "place");
+}
+
+TEST_F(PlatformLists, AnErrorInAPickGoesToTheErrorBoxOnce) {
+    app.SetTitle("Quazzle");
+    combo->Items().SetAll({"noun"});
+    combo->OnClick = [](TObject*) { RaiseError("Cannot open file %s", "wordlist.0"); };
+    ShowForm();
+    // A pick from the list and the keyboard's choice of the next item come the same way.
+    emit combo->Combo()->activated(0);
+    ASSERT_EQ(dialogs.Errors(), (std::vector<std::string>{"Cannot open file wordlist.0."}));
+    EXPECT_EQ(dialogs.Calls[0].Caption, "Quazzle");
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// Short strings, the letter helpers, the code page and the error type.
+
+#include "platform/CodePage.h"
+#include "platform/Errors.h"
+#include "platform/ShortString.h"
+
+#include <cctype>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string Repeat(char c, std::size_t n) {
+    return std::string(n, c);
+}
+
+// Test names that read well and stay the same from run to run.
+std::string Printable(std::string_view bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (std::isalnum(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += 'x';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out.empty() ? "empty" : out;
+}
+
+// --- short strings
+
+TEST(PlatformShortString, AssignmentKeepsTheFirst255Characters) {
+    std::string text = Repeat('a', 254) + "bcd";
+    ShortString s(text);
+    EXPECT_EQ(s.size(), 255u);
+    EXPECT_EQ(s.str(), text.substr(0, 255));
+
+    ShortString exact(Repeat('x', 255));
+    EXPECT_EQ(exact.size(), 255u);
+    EXPECT_EQ(ShortString(std::string(256, 'y')).str(), Repeat('y', 255));
+    EXPECT_EQ(ShortString("").size(), 0u);
+}
+
+TEST(PlatformShortString, JoiningKeepsTheFirst255Characters) {
+    ShortString left(Repeat('a', 200));
+    ShortString joined = left + Repeat('b', 100);
+    EXPECT_EQ(joined.str(), Repeat('a', 200) + Repeat('b', 55));
+
+    ShortString front = Repeat('c', 250) + ShortString("defghij");
+    EXPECT_EQ(front.str(), Repeat('c', 250) + "defgh");
+
+    ShortString full(Repeat('z', 255));
+    full += 'q';
+    full.push_back('r');
+    full += "more";
+    EXPECT_EQ(full.str(), Repeat('z', 255));
+
+    ShortString grow(Repeat('m', 254));
+    grow = grow + ' ' + "WORD" + ' ';
+    EXPECT_EQ(grow.str(), Repeat('m', 254) + " ");
+}
+
+TEST(PlatformShortString, HoldsEveryByteValue) {
+    std::string bytes;
+    for (int b = 0; b < 255; ++b) bytes.push_back(static_cast<char>(b));
+    ShortString s(std::string_view(bytes.data(), bytes.size()));
+    EXPECT_EQ(s.size(), 255u);
+    EXPECT_EQ(s.str(), bytes);
+    EXPECT_EQ(s, std::string_view(bytes));
+}
+
+struct FoldCase {
+    const char* input;
+    const char* lower;
+    const char* upper;
+};
+void PrintTo(const FoldCase& c, std::ostream* os) {
+    *os << Printable(c.input);
+}
+
+class PlatformLetterFold : public ::testing::TestWithParam<FoldCase> {};
+
+TEST_P(PlatformLetterFold, OnlyAsciiLettersFold) {
+    const FoldCase& c = GetParam();
+    EXPECT_EQ(LowerLetters(c.input).str(), c.lower);
+    EXPECT_EQ(UpperLetters(c.input).str(), c.upper);
+}
+
+// The neighbours of the letter ranges (@ [ ` {) and the accented letters of the code page stay.
+INSTANTIATE_TEST_SUITE_P(Table, PlatformLetterFold,
+                         ::testing::Values(FoldCase{"", "", ""},
+                                           FoldCase{"Ice Cream", "ice cream", "ICE CREAM"},
+                                           FoldCase{"AZaz", "azaz", "AZAZ"}, FoldCase{"@[`{", "@[`{", "@[`{"},
+                                           FoldCase{"caf\xE9", "caf\xE9", "CAF\xE9"},
+                                           FoldCase{"CAF\xC9", "caf\xC9", "CAF\xC9"},
+                                           FoldCase{"\x8A\x9A\xFF", "\x8A\x9A\xFF", "\x8A\x9A\xFF"},
+                                           FoldCase{"x1_Y2", "x1_y2", "X1_Y2"}));
+
+struct TrimCase {
+    std::string input;
+    std::string expected;
+};
+void PrintTo(const TrimCase& c, std::ostream* os) {
+    *os << Printable(c.input);
+}
+
+class PlatformTrimLower : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(PlatformTrimLower, TrimsBlanksOnlyThenLowers) {
+    EXPECT_EQ(TrimLower(GetParam().input).str(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlatformTrimLower,
+                         ::testing::Values(TrimCase{"", ""}, TrimCase{"     ", ""}, TrimCase{" ", ""},
+                                           TrimCase{"  Noun  ", "noun"},
+                                           TrimCase{"  Ice  Cream ", "ice  cream"}, TrimCase{"\t", "\t"},
+                                           TrimCase{" \tNoun\t ", "\tnoun\t"},
+                                           TrimCase{"\xA0X\xA0", "\xA0x\xA0"}, TrimCase{"ABC", "abc"}));
+
+TEST(PlatformTrimLower, LongTextIsTrimmedBeforeItIsCut) {
+    // 300 blanks then a word: trimming comes first, so the word survives.
+    EXPECT_EQ(TrimLower(Repeat(' ', 300) + "Word").str(), "word");
+}
+
+struct SameCase {
+    const char* a;
+    const char* b;
+    bool same;
+};
+void PrintTo(const SameCase& c, std::ostream* os) {
+    *os << Printable(c.a) << "_vs_" << Printable(c.b);
+}
+
+class PlatformSameText : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(PlatformSameText, FoldsOnlyAsciiLettersAndNeedsTheSameLength) {
+    const SameCase& c = GetParam();
+    EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameText(c.b, c.a), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlatformSameText,
+                         ::testing::Values(SameCase{"", "", true}, SameCase{"noun", "NOUN", true},
+                                           SameCase{"No Un", "nO uN", true}, SameCase{"noun", "nouns", false},
+                                           SameCase{"noun ", "noun", false},
+                                           SameCase{"caf\xE9", "CAF\xC9", false},
+                                           SameCase{"caf\xE9", "CAF\xE9", true}, SameCase{"@", "`", false},
+                                           SameCase{"[", "{", false}, SameCase{"a\tb", "A\tB", true}));
+
+TEST(PlatformCompareText, FoldsBeforeComparingBytesAsUnsigned) {
+    EXPECT_EQ(CompareText("apple", "APPLE"), 0);
+    EXPECT_LT(CompareText("ab", "abc"), 0);
+    EXPECT_GT(CompareText("abc", "ab"), 0);
+    // '[' (0x5B) comes before 'z' once Z is folded, though it follows 'Z' as a plain byte.
+    EXPECT_LT(CompareText("[x", "Zoo"), 0);
+    EXPECT_LT(CompareText("_", "a"), 0);
+    // Bytes above 0x7F sort after the letters, not before them.
+    EXPECT_GT(CompareText("\xE9", "z"), 0);
+    EXPECT_LT(CompareText("z", "\x80"), 0);
+}
+
+TEST(PlatformHasNonBlank, OnlyTheBlankCharacterIsBlank) {
+    EXPECT_FALSE(HasNonBlank(""));
+    EXPECT_FALSE(HasNonBlank("    "));
+    EXPECT_TRUE(HasNonBlank(" \t "));
+    EXPECT_TRUE(HasNonBlank("  x"));
+}
+
+// --- code page
+
+TEST(PlatformCodePage, EveryByteRoundTrips) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    QString unicode = AnsiToQt(all);
+    ASSERT_EQ(unicode.size(), 256);
+    EXPECT_TRUE(FitsCodePage(unicode));
+    EXPECT_EQ(QtToAnsi(unicode), all);
+}
+
+TEST(PlatformCodePage, MapsTheWindowsCharacters) {
+    struct {
+        unsigned char byte;
+        char16_t unicode;
+    } const table[] = {
+        {0x41, u'A'},
+        {0x80, 0x20AC},
+        {0x82, 0x201A},
+        {0x8A, 0x0160},
+        {0x8C, 0x0152},
+        {0x93, 0x201C},
+        {0x99, 0x2122},
+        {0x9F, 0x0178},
+        {0xA0, 0x00A0},
+        {0xE9, 0x00E9},
+        {0xFF, 0x00FF},
+        {0x00, 0x0000},
+        // The five bytes the code page leaves open become the C1 controls of the same value.
+        {0x81, 0x0081},
+        {0x8D, 0x008D},
+        {0x8F, 0x008F},
+        {0x90, 0x0090},
+        {0x9D, 0x009D},
+    };
+    for (const auto& row : table) {
+        std::string byte(1, static_cast<char>(row.byte));
+        QString text = AnsiToQt(byte);
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_EQ(text[0].unicode(), row.unicode) << std::hex << int(row.byte);
+        EXPECT_EQ(QtToAnsi(QString(QChar(row.unicode))), byte) << std::hex << int(row.byte);
+    }
+}
+
+TEST(PlatformCodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(QtToAnsi(QStringLiteral("a\u4E2Db")), "a?b");
+    // The C1 controls that 1252 gives a printable meaning have no byte of their own.
+    EXPECT_EQ(QtToAnsi(QString(QChar(char16_t(0x0080)))), "?");
+    EXPECT_EQ(QtToAnsi(QString(QChar(char16_t(0x009F)))), "?");
+    // A character beyond the basic plane is one character: one question mark.
+    EXPECT_EQ(QtToAnsi(QString::fromUtf8("x\xF0\x9F\x98\x80y")), "x?y");
+    EXPECT_EQ(QtToAnsi(QStringLiteral("\u20AC5")), "\x80"
+                                                   "5");
+    EXPECT_FALSE(FitsCodePage(QStringLiteral("\u4E2D")));
+    EXPECT_FALSE(FitsCodePage(QString(QChar(char16_t(0x0080)))));
+    EXPECT_TRUE(FitsCodePage(QStringLiteral("\u20AC\u0160\u00E9")));
+}
+
+// --- errors
+
+TEST(PlatformRaiseError, PutsTheFileNameInPlaceOfThePlaceholder) {
+    try {
+        RaiseError("Cannot open file %s", "STORY.DAT");
+        FAIL() << "no error raised";
+    } catch (const EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "Cannot open file STORY.DAT");
+    }
+    try {
+        RaiseError("Cannot create file %s", "a%sb");
+        FAIL() << "no error raised";
+    } catch (const EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "Cannot create file a%sb");
+    }
+    EXPECT_THROW(RaiseError("Unable to insert a line"), EPlatformError);
+    try {
+        RaiseError("Unable to insert a line");
+    } catch (const EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "Unable to insert a line");
+    }
+}
+
+} // namespace
