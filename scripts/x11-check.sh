@@ -3,7 +3,8 @@
 # program in a fresh working directory holding the sample data. Checks that the window "Quazzle"
 # appears on the help screen, that Alt+R plays a story onto the result screen (the filled text is
 # read back through the clipboard with Ctrl+A, Ctrl+C), that both screenshots show something, and
-# that "&Exit" from the keyboard ends the program.
+# that the story chooser follows the program's activation rule (a click on the main window closes
+# it, a message box over it does not), and that "&Exit" from the keyboard ends the program.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -229,6 +230,32 @@ fi
 xdotool key --clearmodifiers alt+l
 wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser"
 # A click on the main window's empty background, left of every control.
+xdotool mousemove "$bg_x" "$mid_y" click 1
+wait_until 10 gone 'CHOOSE STORY ' ||
+    fail "a click on the main window did not close the story chooser"
+
+# --- a message box over the chooser does not count as leaving it
+
+xdotool key --clearmodifiers alt+f
+wait_until 5 not_colour "$((X + 10))" "$((Y + 40))" "$blue" ||
+    fail "Alt+F did not open the File menu"
+xdotool key --clearmodifiers o
+wait_until 10 shown 'CHOOSE STORY ' || fail "File, Open did not open the story chooser"
+chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
+xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
+# The first story is selected, and it is a sample: "&Delete Story" is refused in a message box.
+xdotool key --clearmodifiers alt+d
+# Its caption is the program file's name; the search ignores case, so the main window is left out.
+box_name="$(basename "$program")"
+boxes() { windows_named "$box_name" | grep -vx "$wid"; }
+no_box() { ! boxes; }
+wait_until 10 boxes || fail "deleting a sample story showed no message box"
+xdotool windowactivate --sync "$(boxes | head -n 1)" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+wait_until 10 no_box || fail "the message box did not go on Enter"
+sleep 0.5
+shown 'CHOOSE STORY ' || fail "the story chooser closed behind a message box"
+[ -f "$work/run/SAMPLEA.DAT" ] || fail "a sample story was deleted"
 xdotool mousemove "$bg_x" "$mid_y" click 1
 wait_until 10 gone 'CHOOSE STORY ' ||
     fail "a click on the main window did not close the story chooser"
