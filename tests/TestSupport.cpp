@@ -1,5 +1,6 @@
 #include "tests/TestSupport.h"
 
+#include "platform/Errors.h"
 #include "platform/RunTime.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -7,6 +8,7 @@
 #include "ui/Unit4.h"
 
 #include <QCoreApplication>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -137,4 +139,44 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_cur = m_previous;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_handler);
+}
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EPlatformError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TControl* ControlNamed(TForm1& f, const std::string& name) {
+    const std::pair<const char*, TControl*> all[] = {
+        {"Label1", f.Label1},     {"Label2", f.Label2},   {"Label3", f.Label3},
+        {"Label4", f.Label4},     {"Label5", f.Label5},   {"Memo1", f.Memo1},
+        {"Button1", f.Button1},   {"Button2", f.Button2}, {"Edit1", f.Edit1},
+        {"Button4", f.Button4},   {"Memo2", f.Memo2},     {"ComboBox1", f.ComboBox1},
+        {"ListBox1", f.ListBox1}, {"Button6", f.Button6}, {"Button7", f.Button7},
+        {"Button8", f.Button8},   {"Edit2", f.Edit2},     {"Button3", f.Button3},
+        {"helpmemo", f.helpmemo},
+    };
+    for (const auto& [n, control] : all)
+        if (name == n) return control;
+    ADD_FAILURE() << "no control " << name;
+    return nullptr;
+}
+
+std::string Printable(std::string_view bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (std::isalnum(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += 'x';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out.empty() ? "empty" : out;
 }

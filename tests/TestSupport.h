@@ -6,9 +6,11 @@
 #include "platform/Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A fresh, empty working directory for one test; the old one comes back afterwards.
@@ -76,3 +78,14 @@ private:
     unsigned long m_previous;
     void (*m_handler)(int);
 };
+
+// The message of the error a call raises; empty when it raises none.
+std::string ErrorOf(const std::function<void()>& call);
+
+// A control of the main window by its designer name; a test failure when there is none.
+class TForm1;
+class TControl;
+TControl* ControlNamed(TForm1& form, const std::string& name);
+
+// Bytes as a readable test name: letters and digits as they are, every other byte as xHH.
+std::string Printable(std::string_view bytes);

@@ -72,22 +72,6 @@ const Row kLayout[] = {
 };
 // clang-format on
 
-TControl* ControlNamed(TForm1& f, const std::string& name) {
-    const std::pair<const char*, TControl*> all[] = {
-        {"Label1", f.Label1},     {"Label2", f.Label2},   {"Label3", f.Label3},
-        {"Label4", f.Label4},     {"Label5", f.Label5},   {"Memo1", f.Memo1},
-        {"Button1", f.Button1},   {"Button2", f.Button2}, {"Edit1", f.Edit1},
-        {"Button4", f.Button4},   {"Memo2", f.Memo2},     {"ComboBox1", f.ComboBox1},
-        {"ListBox1", f.ListBox1}, {"Button6", f.Button6}, {"Button7", f.Button7},
-        {"Button8", f.Button8},   {"Edit2", f.Edit2},     {"Button3", f.Button3},
-        {"helpmemo", f.helpmemo},
-    };
-    for (const auto& [n, control] : all)
-        if (name == n) return control;
-    ADD_FAILURE() << "no control " << name;
-    return nullptr;
-}
-
 std::string TextOf(TControl* control) {
     if (auto* c = dynamic_cast<TLabel*>(control)) return c->Caption().str();
     if (auto* c = dynamic_cast<TButton*>(control)) return c->Caption().str();

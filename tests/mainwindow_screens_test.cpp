@@ -26,22 +26,6 @@ const char* const kNames[] = {"Label1",  "Label2",  "Label3",  "Label4",  "Label
                               "Button2", "Edit1",   "Button4", "Memo2",   "ComboBox1", "ListBox1", "Button6",
                               "Button7", "Button8", "Edit2",   "Button3", "helpmemo"};
 
-TControl* ControlNamed(TForm1& f, const std::string& name) {
-    const std::pair<const char*, TControl*> all[] = {
-        {"Label1", f.Label1},     {"Label2", f.Label2},   {"Label3", f.Label3},
-        {"Label4", f.Label4},     {"Label5", f.Label5},   {"Memo1", f.Memo1},
-        {"Button1", f.Button1},   {"Button2", f.Button2}, {"Edit1", f.Edit1},
-        {"Button4", f.Button4},   {"Memo2", f.Memo2},     {"ComboBox1", f.ComboBox1},
-        {"ListBox1", f.ListBox1}, {"Button6", f.Button6}, {"Button7", f.Button7},
-        {"Button8", f.Button8},   {"Edit2", f.Edit2},     {"Button3", f.Button3},
-        {"helpmemo", f.helpmemo},
-    };
-    for (const auto& [n, control] : all)
-        if (name == n) return control;
-    ADD_FAILURE() << "no control " << name;
-    return f.Label1;
-}
-
 // Everything a command may change on the main window, and the chooser beside it.
 struct Screen {
     std::map<std::string, bool> visible;

@@ -175,22 +175,6 @@ TEST_F(PlatformMemo, ADisplayLineIsReadAsItsFirst255Characters) {
     EXPECT_EQ(memo->Lines().Get(1).str(), "short");
 }
 
-// Test names that read well and stay the same from run to run.
-std::string Printable(std::string_view bytes) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (std::isalnum(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += 'x';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out.empty() ? "empty" : out;
-}
-
 struct CountCase {
     std::string text;
     std::vector<std::string> lines;

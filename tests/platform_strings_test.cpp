@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/ShortString.h"
+#include "tests/TestSupport.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -12,22 +13,6 @@ namespace {
 
 std::string Repeat(char c, std::size_t n) {
     return std::string(n, c);
-}
-
-// Test names that read well and stay the same from run to run.
-std::string Printable(std::string_view bytes) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (std::isalnum(c)) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += 'x';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out.empty() ? "empty" : out;
 }
 
 // --- short strings

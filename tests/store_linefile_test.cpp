@@ -14,16 +14,6 @@ using Items = std::vector<std::string>;
 // Everything here is local to this file: other test files have case tables of their own.
 namespace {
 
-// The error a call raises; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return {};
-}
-
 // The names in the working directory, sorted.
 Items DirNames() {
     Items names;

@@ -13,16 +13,6 @@ using Items = std::vector<std::string>;
 // Everything here is local to this file: other test files have case tables of their own.
 namespace {
 
-// The error a call raises; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return {};
-}
-
 // The story list is the chooser's sorted list box; story texts go through the main window's memo.
 class StoryStoreTest : public ProgramTest {
 protected:

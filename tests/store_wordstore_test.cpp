@@ -10,16 +10,6 @@ using Items = std::vector<std::string>;
 // Everything here is local to this file: other test files have case tables of their own.
 namespace {
 
-// The error a call raises; empty when it raises none.
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const EPlatformError& error) {
-        return error.what();
-    }
-    return {};
-}
-
 // A type file of the types t0, t1, ... as the program writes it.
 std::string TypeFile(int count) {
     std::string bytes;
