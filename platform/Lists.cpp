@@ -107,6 +107,9 @@ TComboBox::TComboBox(QWidget* parent)
     m_items->setParent(c);
     c->setModel(m_items);
     c->lineEdit()->installEventFilter(new SwallowEnter(c));
+    // Qt picks the item that matches the typed text when the field loses the focus, and reports
+    // it as activated; a typed name is no pick, so that link goes.
+    QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
     QObject::connect(c, &QComboBox::activated, c, [this](int) {
         if (OnClick) DispatchEvent([this] { OnClick(this); });
     });
