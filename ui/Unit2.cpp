@@ -71,12 +71,14 @@ void TForm2::Button2Click(TObject*) {
     }
     if (selected >= 0) {
         ShortString name = ListBox1->Items().Get(selected);
+        // Read before the editor opens: "&Save Story" writes to whatever name the list has
+        // selected, so no editor may stay open for an unread story while the chooser lets the
+        // user pick another name.
+        LoadStory(*Form1->Memo1, name);
         Form1->Memo1->Show();
         Form1->Button1->Show();
         Form1->Button4->Show();
-        Form1->Memo1->Clear();
         Form1->Label1->SetCaption("Quazzle " + name);
-        LoadStory(*Form1->Memo1, name);
         bool sample = IsSampleStory(name);
         Form1->Label5->SetVisible(sample);
         Form1->Memo1->SetReadOnly(sample);
