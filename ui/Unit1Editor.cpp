@@ -47,12 +47,14 @@ void TForm1::Button1Click(TObject*) {
         Form3->Show();
         return;
     }
+    // Saved before the editor goes: a save that fails (a full disk) leaves the text on screen to be
+    // saved again, not in a hidden box that no command shows again.
+    int selected = Form2->ListBox1->ItemIndex();
+    if (selected >= 0) SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected));
     Memo1->Hide();
     Button1->Hide();
     helpmemo->Hide();
     Button4->Hide();
-    int selected = Form2->ListBox1->ItemIndex();
-    if (selected >= 0) SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected));
 }
 
 void TForm1::Button4Click(TObject*) {

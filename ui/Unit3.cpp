@@ -4,10 +4,26 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+
 TForm3* Form3 = nullptr;
 
 namespace {
 const TFontDesign kWindowFont{"System", 13, clWindowText, false};
+
+// The stand-in for "System" is wider than the font the dialog was laid out for. Condensed just
+// enough, the caption keeps to its box on one line instead of running under "O&k".
+void FitCaption(TLabel* label) {
+    auto* widget = static_cast<QLabel*>(label->Widget());
+    QFont font = widget->font();
+    for (int stretch = 99; stretch >= 70; --stretch) {
+        if (QFontMetrics(font).horizontalAdvance(widget->text()) <= widget->width()) break;
+        font.setStretch(stretch);
+    }
+    widget->setFont(font);
+}
+
 } // namespace
 
 TForm3::TForm3() {
@@ -22,12 +38,13 @@ TForm3::TForm3() {
     // clang-format off
     ApplyLayout({
     //   control  left top width height text                                 visible tab colour     font     options limit
-        {Label1,   13, 24, 206, 16, "Name for story: 8 or less letters", true,  -1, clDefault, nullptr, doAutoSize},
+        {Label1,   13, 24, 206, 16, "Name for story: 8 or less letters", true,  -1},
         {Edit1,    65, 54, 121, 24, "",                                  true,   0, clDefault, nullptr, 0,      11},
         {Button1, 233, 10,  89, 33, "O&k",                               true,   1},
         {Button2, 233, 58,  89, 33, "&Cancel",                           true,   2},
     });
     // clang-format on
+    FitCaption(Label1);
 
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
