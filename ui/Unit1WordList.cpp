@@ -4,6 +4,25 @@
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
+namespace {
+
+// Runs a load of the word list. When it stops part-way (a word file too large for the list, or
+// one gone between the probe and the read), the list no longer holds the selected type's words:
+// the type is unselected, its name left in the field, so no add or delete writes that list back
+// over the type's word file.
+template <class Load> void LoadOrUnselect(TComboBox& types, Load&& load) {
+    try {
+        load();
+    } catch (...) {
+        ShortString name = types.Text();
+        types.SetItemIndex(-1);
+        types.SetText(name.view());
+        throw;
+    }
+}
+
+} // namespace
+
 void TForm1::WordList1Click(TObject*) {
     Label1->SetCaption("Quazzle");
     NewStory = 1;
@@ -34,7 +53,9 @@ void TForm1::WordList1Click(TObject*) {
 
 void TForm1::ComboBox1Click(TObject*) {
     int type = ComboBox1->ItemIndex();
-    if (LoadWords(*ListBox1, type)) {
+    bool present = false;
+    LoadOrUnselect(*ComboBox1, [&] { present = LoadWords(*ListBox1, type); });
+    if (present) {
         Label4->SetCaption((ComboBox1->Items().Get(type) + " list").view());
         Label4->Show();
     } else {
@@ -43,7 +64,9 @@ void TForm1::ComboBox1Click(TObject*) {
 }
 
 void TForm1::Button8Click(TObject*) {
-    if (AddType(*ComboBox1, *ListBox1, ComboBox1->Text().view()) != TAddTypeResult::Added) return;
+    TAddTypeResult result = TAddTypeResult::Ignored;
+    LoadOrUnselect(*ComboBox1, [&] { result = AddType(*ComboBox1, *ListBox1, ComboBox1->Text().view()); });
+    if (result != TAddTypeResult::Added) return;
     ComboBox1Click(ComboBox1);
     ListBox1->Show();
     Edit2->Show();
