@@ -1,8 +1,5 @@
 #include "platform/Application.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
+#include "ui/Program.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,10 +13,6 @@ int main(int, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
 
     TApplication app;
-    app.SetTitle("Quazzle");
-    app.CreateForm(Form1);
-    app.CreateForm(Form2);
-    app.CreateForm(Form3);
-    app.CreateForm(Form4);
+    CreateProgram(app);
     return app.Run();
 }

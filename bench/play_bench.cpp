@@ -7,6 +7,7 @@
 #include "store/LineFile.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
+#include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -231,11 +232,7 @@ int main(int argc, char** argv) {
     fs::path start = fs::current_path();
     {
         TApplication app;
-        app.SetTitle("Quazzle");
-        app.CreateForm(Form1);
-        app.CreateForm(Form2);
-        app.CreateForm(Form3);
-        app.CreateForm(Form4);
+        CreateProgram(app);
         rtl::RandSeed(12345);
         Form1->Show();
         benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
+#include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -100,11 +101,7 @@ void ProgramTest::TearDown() {
 
 void ProgramTest::StartProgram(bool show) {
     app = std::make_unique<TApplication>();
-    app->SetTitle("Quazzle");
-    app->CreateForm(Form1);
-    app->CreateForm(Form2);
-    app->CreateForm(Form3);
-    app->CreateForm(Form4);
+    CreateProgram(*app);
     rtl::RandSeed(12345);
     if (show) Form1->Show();
 }

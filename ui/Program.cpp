@@ -1,0 +1,16 @@
+#include "ui/Program.h"
+
+#include "platform/Application.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+
+void CreateProgram(TApplication& app) {
+    app.SetTitle("Quazzle");
+    // The main window's creation touches no other window; its first activation uses them all.
+    app.CreateForm(Form1);
+    app.CreateForm(Form2);
+    app.CreateForm(Form3);
+    app.CreateForm(Form4);
+}
