@@ -227,18 +227,26 @@ fi
 
 # --- the story chooser closes when the main window is clicked
 
+# A click on the main window's empty background, left of every control.
+click_main_closes_chooser() {
+    xdotool mousemove "$bg_x" "$mid_y" click 1
+    wait_until 10 gone 'CHOOSE STORY ' ||
+        fail "a click on the main window did not close the story chooser"
+}
+# The drop-down covers the blue just below "File".
+open_file_menu() {
+    xdotool key --clearmodifiers alt+f
+    wait_until 5 not_colour "$((X + 10))" "$((Y + 40))" "$blue" ||
+        fail "Alt+F did not open the File menu"
+}
+
 xdotool key --clearmodifiers alt+l
 wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser"
-# A click on the main window's empty background, left of every control.
-xdotool mousemove "$bg_x" "$mid_y" click 1
-wait_until 10 gone 'CHOOSE STORY ' ||
-    fail "a click on the main window did not close the story chooser"
+click_main_closes_chooser
 
 # --- a message box over the chooser does not count as leaving it
 
-xdotool key --clearmodifiers alt+f
-wait_until 5 not_colour "$((X + 10))" "$((Y + 40))" "$blue" ||
-    fail "Alt+F did not open the File menu"
+open_file_menu
 xdotool key --clearmodifiers o
 wait_until 10 shown 'CHOOSE STORY ' || fail "File, Open did not open the story chooser"
 chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
@@ -256,16 +264,11 @@ wait_until 10 no_box || fail "the message box did not go on Enter"
 sleep 0.5
 shown 'CHOOSE STORY ' || fail "the story chooser closed behind a message box"
 [ -f "$work/run/SAMPLEA.DAT" ] || fail "a sample story was deleted"
-xdotool mousemove "$bg_x" "$mid_y" click 1
-wait_until 10 gone 'CHOOSE STORY ' ||
-    fail "a click on the main window did not close the story chooser"
+click_main_closes_chooser
 
 # --- File, Exit from the keyboard ends the program
 
-xdotool key --clearmodifiers alt+f
-# The drop-down covers the blue just below "File".
-wait_until 5 not_colour "$((X + 10))" "$((Y + 40))" "$blue" ||
-    fail "Alt+F did not open the File menu"
+open_file_menu
 xdotool key --clearmodifiers e
 wait_until 10 ended || fail "File, Exit did not end the program"
 app_status=0
