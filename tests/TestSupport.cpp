@@ -9,6 +9,8 @@
 #include "ui/Unit4.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -176,4 +178,9 @@ std::string Printable(std::string_view bytes) {
         }
     }
     return out.empty() ? "empty" : out;
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }

@@ -89,3 +89,8 @@ TControl* ControlNamed(TForm1& form, const std::string& name);
 
 // Bytes as a readable test name: letters and digits as they are, every other byte as xHH.
 std::string Printable(std::string_view bytes);
+
+// Types text the way a keyboard delivers it, one character per key event.
+class QWidget;
+class QString;
+void TypeText(QWidget* widget, const QString& text);

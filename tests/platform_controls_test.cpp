@@ -19,12 +19,6 @@
 
 namespace {
 
-// Types text the way a keyboard delivers it, one character per key event.
-void TypeText(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 const TFontDesign kSystemFont{"System", 13, clWindowText, false};
 
 class PlatformControls : public ::testing::Test {

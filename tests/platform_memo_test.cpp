@@ -18,12 +18,6 @@
 
 namespace {
 
-// Types text the way a keyboard delivers it, one character per key event.
-void TypeText(QWidget* widget, const QString& text) {
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 const TFontDesign kSystemFont{"System", 13, clWindowText, false};
 
 // A window with one memo placed and styled like the main window's story box.
