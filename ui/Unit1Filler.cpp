@@ -1,5 +1,6 @@
 // The story filler: copies the story in Memo1 into output lines in Memo2, one star-word at a time.
 
+#include "filling/StoryScanner.h"
 #include "platform/RunTime.h"
 #include "store/LineFile.h"
 #include "store/WordStore.h"
@@ -7,72 +8,47 @@
 
 #include <vector>
 
-namespace {
-
-const char* const kUnknown = "UNKNOWN";
-
-ShortString Normalise(std::string_view text) {
-    return UpperLetters(TrimLower(text).view());
-}
-
-} // namespace
-
 void TForm1::ScanStory() {
     TMemoLines& lines = Memo1->Lines();
     // The story does not change during a scan, so a line is fetched once, not once per character.
     ShortString line = lines.Get(LineNo - 1);
     for (;;) {
-        if (CharPos > line.size()) {
-            Memo2->Lines().Add(OutLine.view());
-            OutLine.clear();
-            ++LineNo;
-            CharPos = 1;
-            if (LineNo > lines.Count()) {
-                StoryDone = true;
-                return;
-            }
-            line = lines.Get(LineNo - 1);
-            continue;
-        }
-        char c = line[CharPos - 1];
-        if (c == '*') {
+        TCopyStop stop = CopyToStar(line.view(), CharPos, OutLine);
+        CharPos = stop.CharPos;
+        if (stop.AtStar) {
             ReadStarWord();
             return;
         }
-        OutLine.push_back(c);
-        ++CharPos;
+        Memo2->Lines().Add(OutLine.view());
+        OutLine.clear();
+        ++LineNo;
+        CharPos = 1;
+        if (LineNo > lines.Count()) {
+            StoryDone = true;
+            return;
+        }
+        line = lines.Get(LineNo - 1);
     }
 }
 
 void TForm1::ReadStarWord() {
     TMemoLines& lines = Memo1->Lines();
-    ShortString line = lines.Get(LineNo - 1);
-    ShortString text;
-    for (;;) {
-        ++CharPos;
-        if (CharPos > line.size()) {
-            // The line end closes the star-word; the output line stays open for the next line.
-            ++LineNo;
-            CharPos = 1;
-            if (LineNo > lines.Count()) {
-                StoryDone = true;
-                OpenStarAtEnd = true;
-            }
-            Label2->SetCaption(Normalise(text.view()).view());
-            return;
+    TStarWord word = ReadStarWordAt(lines.Get(LineNo - 1).view(), CharPos);
+    CharPos = word.CharPos;
+    if (word.ClosedByLineEnd) {
+        // The output line stays open: the next line's text continues it.
+        ++LineNo;
+        CharPos = 1;
+        if (LineNo > lines.Count()) {
+            StoryDone = true;
+            OpenStarAtEnd = true;
         }
-        char c = line[CharPos - 1];
-        if (c == '*') {
-            Label2->SetCaption(Normalise(text.view()).view());
-            ++CharPos;
-            return;
-        }
-        text.push_back(c);
     }
+    Label2->SetCaption(word.Text.view());
 }
 
 void TForm1::PickWord() {
-    ShortString word = kUnknown;
+    ShortString word = "UNKNOWN";
     if (ComboBox1->Items().Count() > 0) {
         LookupType = LowerLetters(Label2->Caption().view());
         int position = FindType(*ComboBox1, LookupType.view());
@@ -98,8 +74,7 @@ void TForm1::PickWord() {
 }
 
 void TForm1::AppendWord() {
-    ShortString word = Normalise(Edit1->Text().view());
-    OutLine = OutLine + " " + word.view() + " ";
+    AppendFilledWord(OutLine, Edit1->Text().view());
 }
 
 void TForm1::Button2Click(TObject*) {
