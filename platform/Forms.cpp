@@ -146,8 +146,7 @@ void TForm::SetCaption(std::string_view caption) {
 
 TColor TForm::Color() const {
     if (!m_client->autoFillBackground()) return clDefault;
-    QColor c = m_client->palette().color(QPalette::Window);
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return FromQColor(m_client->palette().color(QPalette::Window));
 }
 
 void TForm::SetColor(TColor color) {

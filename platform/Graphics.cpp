@@ -10,6 +10,10 @@ QColor ToQColor(TColor color) {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
+TColor FromQColor(const QColor& color) {
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
 QFont ToQFont(const TFontDesign& font) {
     QFont f;
     if (std::strcmp(font.Name, "Wide Latin") == 0) {

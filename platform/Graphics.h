@@ -18,6 +18,8 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clAqua = 0xFFFF00;
 
 QColor ToQColor(TColor color);
+// The colour number of a Qt colour; the opposite of ToQColor for a colour that has one.
+TColor FromQColor(const QColor& color);
 
 struct TFontDesign {
     const char* Name; // "System", "Wide Latin"

@@ -38,10 +38,6 @@ Items ShownControls() {
     return shown;
 }
 
-TColor Rgb(const QColor& c) {
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
 TControl* ChooserControl(const std::string& name) {
     if (name == "Label1") return Form2->Label1;
     if (name == "ListBox1") return Form2->ListBox1;
@@ -192,7 +188,7 @@ TEST_F(ChooserLayout, EveryControlAsDesigned) {
             // Aqua, bold, "System" 13.
             EXPECT_EQ(w->font().pixelSize(), 13);
             EXPECT_GE(w->font().weight(), QFont::Bold);
-            EXPECT_EQ(Rgb(w->palette().color(QPalette::WindowText)), clAqua);
+            EXPECT_EQ(FromQColor(w->palette().color(QPalette::WindowText)), clAqua);
             EXPECT_EQ(clAqua, 0 | (255 << 8) | (255 << 16));
         } else {
             EXPECT_EQ(w->font(), Form2->Window()->font()) << "inherits the window's font";

@@ -91,20 +91,18 @@ TColor BackgroundOf(TControl* control) {
         c = w->palette().color(QPalette::Window);
     else
         return clDefault;
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return FromQColor(c);
 }
 
 TColor TextColourOf(TControl* control) {
     QWidget* w = control->Widget();
     bool memo = dynamic_cast<QPlainTextEdit*>(w) != nullptr;
     QPalette::ColorRole role = memo ? QPalette::Text : QPalette::WindowText;
-    QColor c = w->palette().color(role);
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return FromQColor(w->palette().color(role));
 }
 
 TColor SystemWindowText() {
-    QColor c = QApplication::palette().color(QPalette::WindowText);
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
+    return FromQColor(QApplication::palette().color(QPalette::WindowText));
 }
 
 class MainWindowLayout : public ProgramTest {
