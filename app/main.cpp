@@ -1,17 +1,106 @@
+#include "app/CommandLine.h"
+#include "app/Folder.h"
+#include "app/PrintedPlay.h"
 #include "platform/Application.h"
 #include "ui/Program.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 
-int main(int, char** argv) {
-    // The program takes nothing from its command line; Qt is given only the program's name.
+#ifndef QUAZZLE_APP_ID
+#define QUAZZLE_APP_ID "com.example.Quazzle"
+#endif
+
+namespace {
+
+void Say(std::FILE* to, const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+}
+
+// The folder given, the user's own, or the current one; made when missing and seeded when new.
+// A printed play only reads: it needs the folder to be there and changes nothing in it.
+bool UseFolder(const TCommandLine& line, bool prepare) {
+    QString folder = line.UserFolder ? UserFolderPath() : line.Folder;
+    QString error;
+    if (!folder.isEmpty()) {
+        if (prepare && !MakeFolder(folder, error)) {
+            Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
+            return false;
+        }
+        if (!EnterFolder(folder, error)) {
+            Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
+            return false;
+        }
+    }
+    if (!prepare || !CurrentFolderIsNew()) return true;
+    QString samples = FindSamples(QCoreApplication::applicationDirPath());
+    if (samples.isEmpty()) {
+        Say(stderr, QStringLiteral("quazzle: the sample stories are not installed; starting without them\n"));
+        return true;
+    }
+    TSeedResult seeded = SeedCurrentFolder(samples);
+    for (const QString& failure : seeded.Failed)
+        Say(stderr, QStringLiteral("quazzle: cannot copy the sample %1\n").arg(failure));
+    // A partly seeded folder still works; its missing samples come on a later start.
+    return true;
+}
+
+// A run without a window speaks only through its output: Qt's notes about the offscreen
+// platform (no raise, no size hints) are not the program's to pass on.
+QtMessageHandler g_qtMessages = nullptr;
+void QuietQt(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && g_qtMessages) g_qtMessages(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const TCommandLine line = ParseCommandLine(arguments);
+
+    // A run without a window must work where there is no display at all.
+    if (NeedsNoDisplay(line.Mode)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_qtMessages = qInstallMessageHandler(QuietQt);
+    }
+
+    switch (line.Mode) {
+    case TRunMode::Help:
+        Say(stdout, line.HelpText);
+        return 0;
+    case TRunMode::Version:
+        Say(stdout, VersionText());
+        return 0;
+    case TRunMode::Usage:
+        Say(stderr, QStringLiteral("quazzle: %1\nTry 'quazzle --help'.\n").arg(line.Error));
+        return 2;
+    default:
+        break;
+    }
+
+    // Qt is given only the program's name: the command line is the program's own.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+
+    if (line.Mode == TRunMode::Prepare) {
+        QCoreApplication core(qtArgc, qtArgv);
+        return UseFolder(line, true) ? 0 : 2;
+    }
+
     QApplication qt(qtArgc, qtArgv);
     Q_INIT_RESOURCE(resources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
+        if (!UseFolder(line, false)) return 2;
+        return PrintPlay(line, stdout, stderr);
+    }
 
+    if (!UseFolder(line, true)) return 2;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    // Ties the window to the installed desktop entry and its icon (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;
     CreateProgram(app);
     return app.Run();

@@ -1,0 +1,104 @@
+#include "app/CommandLine.h"
+
+#include "app/Folder.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#ifndef QUAZZLE_VERSION
+#define QUAZZLE_VERSION "0"
+#endif
+
+QString VersionText() {
+    return QStringLiteral("quazzle " QUAZZLE_VERSION "\n");
+}
+
+bool NeedsNoDisplay(TRunMode mode) {
+    return mode != TRunMode::Window;
+}
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Quazzle, fill-in-the-blank stories from your own word list.\n"
+                       "Works in FOLDER (made if missing), or else in the current folder. A new folder,\n"
+                       "one with neither a word list nor a story, gets the sample stories and the\n"
+                       "starter word list; a file that is there already is never replaced."));
+    // Qt's own options are not offered: Qt is given nothing from the command line.
+    const QCommandLineOption help({"h", "help"}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({"v", "version"}, QStringLiteral("Shows the version."));
+    const QCommandLineOption user(
+        "user-folder",
+        QStringLiteral("Works in your own Quazzle folder, %1.").arg(QStringLiteral("~/") + UserFolderName()));
+    const QCommandLineOption play("play",
+                                  QStringLiteral("Fills the story NAME and prints it, without a window."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption random(
+        "random", QStringLiteral("Fills a story picked at random and prints it, without a window."));
+    const QCommandLineOption seed(
+        "seed", QStringLiteral("With --play or --random: draws from the seed N, so a run can be repeated."),
+        QStringLiteral("N"));
+    const QCommandLineOption init(
+        "init",
+        QStringLiteral("Makes the folder ready (made, and given the samples if new), without a window."));
+    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &init})
+        parser.addOption(*option);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
+                                 QStringLiteral("[FOLDER]"));
+
+    TCommandLine line;
+    // Parsed before any application object exists, which is when Qt cannot name the program.
+    line.HelpText = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quazzle"));
+    auto usage = [&line](const QString& error) {
+        line.Mode = TRunMode::Usage;
+        line.Error = error;
+        return line;
+    };
+    if (!parser.parse(arguments)) return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        line.Mode = TRunMode::Help;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.Mode = TRunMode::Version;
+        return line;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) return usage(QStringLiteral("Only one FOLDER can be given."));
+    if (!positional.isEmpty()) {
+        if (positional.front().isEmpty()) return usage(QStringLiteral("The FOLDER is empty."));
+        line.Folder = positional.front();
+    }
+    line.UserFolder = parser.isSet(user);
+    if (line.UserFolder && !line.Folder.isEmpty())
+        return usage(QStringLiteral("Give either FOLDER or --user-folder, not both."));
+
+    int modes = int(parser.isSet(play)) + int(parser.isSet(random)) + int(parser.isSet(init));
+    if (modes > 1) return usage(QStringLiteral("Only one of --play, --random and --init can be given."));
+    if (parser.isSet(play)) {
+        const QStringList names = parser.values(play);
+        if (names.size() > 1) return usage(QStringLiteral("Only one story can be played."));
+        line.Story = names.front();
+        if (line.Story.isEmpty()) return usage(QStringLiteral("--play needs the NAME of a story."));
+        line.Mode = TRunMode::Play;
+    } else if (parser.isSet(random)) {
+        line.Mode = TRunMode::Random;
+    } else if (parser.isSet(init)) {
+        line.Mode = TRunMode::Prepare;
+    }
+
+    if (parser.isSet(seed)) {
+        if (line.Mode != TRunMode::Play && line.Mode != TRunMode::Random)
+            return usage(QStringLiteral("--seed goes with --play or --random."));
+        const QStringList values = parser.values(seed);
+        bool ok = values.size() == 1;
+        // Digits only: toULongLong would take a sign, blanks and a 0x.
+        for (QChar c : values.back()) ok = ok && c >= u'0' && c <= u'9';
+        qulonglong value = ok ? values.back().toULongLong(&ok, 10) : 0;
+        if (!ok)
+            return usage(QStringLiteral("--seed wants one whole number from 0 to 18446744073709551615."));
+        line.Seed = value;
+    }
+    return line;
+}

@@ -1,0 +1,96 @@
+#include "app/PrintedPlay.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/RunTime.h"
+#include "ui/Program.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program's code page in, UTF-8 out; CR LF and a lone CR end a line as in the boxes.
+std::string Utf8Lines(std::string_view text) {
+    std::string lf;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            lf.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            lf.push_back(text[i]);
+        }
+    }
+    return AnsiToQt(lf).toUtf8().toStdString();
+}
+
+void Put(std::FILE* to, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// "List of Stories", the story picked in the chooser, and its "&Play Game".
+void PlayChosen(TApplication& app, const ShortString& name, std::vector<std::string>& messages) {
+    app.Dispatch([] { Form1->ChooseGame1Click(Form1->ChooseGame1); });
+    if (!Form2->Visible()) return;
+    int index = Form2->ListBox1->Items().IndexOf(name.view());
+    if (index < 0) {
+        messages.push_back("No story named " + name.str());
+        Form2->Close();
+        return;
+    }
+    Form2->ListBox1->SetItemIndex(index);
+    app.Dispatch([] { Form2->Button2Click(Form2->Button2); });
+}
+
+} // namespace
+
+int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
+    std::vector<std::string> messages;
+    SetDialogSeam([&messages](const TDialogCall& call) {
+        messages.push_back(call.Text);
+        // Nobody is there to say yes; a play asks nothing anyway.
+        return call.Kind == TDialogKind::Confirm ? mrNo : mrOk;
+    });
+
+    std::string filled;
+    {
+        TApplication app;
+        CreateProgram(app);
+        // After FormCreate's clock seed, which it replaces.
+        if (line.Seed) rtl::RandSeed(*line.Seed);
+        // The main window's first activation: the help text and the story list.
+        Form1->Show();
+        if (line.Mode == TRunMode::Random)
+            app.Dispatch([] { Form1->Playgame1Click(Form1->Playgame1); });
+        else
+            PlayChosen(app, ShortString(QtToAnsi(line.Story)), messages);
+        // A finished play leaves the filled story read-only in Memo1, on the result screen.
+        if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly())
+            filled = Form1->Memo1->Text();
+        else if (messages.empty())
+            messages.push_back("The story was not filled");
+        app.DestroyForms();
+    }
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+    SetDialogSeam({});
+
+    if (!messages.empty()) {
+        for (const std::string& message : messages) Put(err, Utf8Lines(message) + "\n");
+        std::fflush(err);
+        return 1;
+    }
+    // One line each; the break after the last line starts no line of its own.
+    std::string lines = Utf8Lines(filled);
+    if (!lines.empty() && lines.back() != '\n') lines.push_back('\n');
+    Put(out, lines);
+    std::fflush(out);
+    return std::ferror(out) ? 1 : 0;
+}
