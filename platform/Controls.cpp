@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 TControl::TControl(QWidget* widget) : m_widget(widget) {}
@@ -44,22 +43,15 @@ void TControl::SetVisible(bool visible) {
 
 void TControl::SetColor(TColor color) {
     if (color == clDefault) return;
-    QPalette p = m_widget->palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    p.setColor(QPalette::Base, ToQColor(color));
-    m_widget->setPalette(p);
+    SetPaletteColors(m_widget, {QPalette::Window, QPalette::Base}, ToQColor(color));
     m_widget->setAutoFillBackground(true);
 }
 
 void TControl::SetFont(const TFontDesign& font) {
     m_widget->setFont(ToQFont(font));
-    if (font.Color != clDefault) {
-        QPalette p = m_widget->palette();
-        p.setColor(QPalette::WindowText, ToQColor(font.Color));
-        p.setColor(QPalette::Text, ToQColor(font.Color));
-        p.setColor(QPalette::ButtonText, ToQColor(font.Color));
-        m_widget->setPalette(p);
-    }
+    if (font.Color != clDefault)
+        SetPaletteColors(m_widget, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText},
+                         ToQColor(font.Color));
 }
 
 void TControl::SetFocus() {

@@ -73,11 +73,8 @@ TMainMenu* TForm::CreateMainMenu() {
 void TForm::ApplyFormDesign(const TFormDesign& d) {
     SetCaption(d.Caption);
     if (d.Font) m_window->setFont(ToQFont(*d.Font));
-    if (d.Font && d.Font->Color != clDefault) {
-        QPalette p = m_window->palette();
-        p.setColor(QPalette::WindowText, ToQColor(d.Font->Color));
-        m_window->setPalette(p);
-    }
+    if (d.Font && d.Font->Color != clDefault)
+        SetPaletteColors(m_window, {QPalette::WindowText}, ToQColor(d.Font->Color));
     SetColor(d.Color);
     int menuHeight = m_menu ? m_menu->Bar()->sizeHint().height() : 0;
     int clientWidth = d.ClientSize ? d.Width : d.Width - FrameWidth;
@@ -151,13 +148,9 @@ TColor TForm::Color() const {
 
 void TForm::SetColor(TColor color) {
     if (color == clDefault) return;
-    QPalette p = m_client->palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    m_client->setPalette(p);
+    SetPaletteColors(m_client, {QPalette::Window}, ToQColor(color));
     m_client->setAutoFillBackground(true);
-    QPalette w = m_window->palette();
-    w.setColor(QPalette::Window, ToQColor(color));
-    m_window->setPalette(w);
+    SetPaletteColors(m_window, {QPalette::Window}, ToQColor(color));
 }
 
 bool TForm::ClickCancelButton() {

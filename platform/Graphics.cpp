@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 #include <cstring>
 
 QColor ToQColor(TColor color) {
@@ -12,6 +13,13 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& color) {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+void SetPaletteColors(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,
+                      const QColor& color) {
+    QPalette p = widget->palette();
+    for (QPalette::ColorRole role : roles) p.setColor(role, color);
+    widget->setPalette(p);
 }
 
 QFont ToQFont(const TFontDesign& font) {

@@ -3,7 +3,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <cstdint>
+#include <initializer_list>
+
+class QWidget;
 
 using TColor = std::int32_t;
 
@@ -20,6 +24,9 @@ constexpr TColor clAqua = 0xFFFF00;
 QColor ToQColor(TColor color);
 // The colour number of a Qt colour; the opposite of ToQColor for a colour that has one.
 TColor FromQColor(const QColor& color);
+
+// Gives each of the roles the colour in the widget's own palette.
+void SetPaletteColors(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color);
 
 struct TFontDesign {
     const char* Name; // "System", "Wide Latin"
