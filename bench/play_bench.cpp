@@ -1,10 +1,16 @@
-// Play benchmarks. A large play is measured against its floor: reading and splitting one word
-// file per star-word, which every play must do. The typical play is a sample story as shipped.
+// Play and start-up benchmarks.
+//
+// A play is measured against two floors, timed in the same run with the play and interleaved
+// with it: the read floor (per star-word: open the word file, read it whole into one reused
+// buffer, count its line ends, close it, draw a number), which no play can beat, and the split
+// floor (read the file and split it into one string per line), kept for reference. Each row
+// reports the medians of its rounds and their ratios. The start-up rows run the program's own
+// start-up and a bare Qt window in turn, many times, up to the first shown main window.
+// A summary with every ratio and its target is printed at the end.
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/RunTime.h"
-#include "store/LineFile.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
 #include "ui/Program.h"
@@ -13,6 +19,8 @@
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 
+#include "FirstShown.h"
+
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
@@ -20,29 +28,87 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kTypes = 20;
-constexpr int kWordsPerType = 5000;
 constexpr int kStarWords = 2000;
 constexpr std::size_t kStoryBytes = 32000;
+constexpr int kStartupRounds = 40;
 
 int g_dialogs = 0;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// --- the summary printed at the end
+
+struct SummaryLine {
+    std::string row;
+    std::string figures;
+    double ratio;  // < 0 when the row has a limit in milliseconds instead
+    double target; // the ratio or milliseconds the row must stay within; 0 for a reference
+    double value;
+};
+std::vector<SummaryLine> g_summary;
+
+void PrintSummary() {
+    if (g_summary.empty()) return;
+    std::printf("\n%-40s %-52s %8s %8s  %s\n", "Row", "Medians", "Ratio", "Target", "");
+    for (const auto& line : g_summary) {
+        bool reference = line.target == 0;
+        bool ok = line.value <= line.target;
+        char ratio[32];
+        char target[32];
+        if (reference) {
+            std::snprintf(ratio, sizeof ratio, "%.2fx", line.ratio);
+            std::snprintf(target, sizeof target, "ref");
+        } else if (line.ratio >= 0) {
+            std::snprintf(ratio, sizeof ratio, "%.2fx", line.ratio);
+            std::snprintf(target, sizeof target, "<=%.2fx", line.target);
+        } else {
+            std::snprintf(ratio, sizeof ratio, "-");
+            std::snprintf(target, sizeof target, "<%.0f ms", line.target);
+        }
+        std::printf("%-40s %-52s %8s %8s  %s\n", line.row.c_str(), line.figures.c_str(), ratio, target,
+                    reference ? ""
+                    : ok      ? "ok"
+                              : "OVER");
+    }
+    std::fflush(stdout);
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-// A working directory of its own, entered for the benchmark that made it.
+// A working directory of its own, entered by the benchmark that uses it.
 class WorkDir {
 public:
     WorkDir() {
@@ -68,38 +134,41 @@ private:
     fs::path m_path;
 };
 
-// 20 types of 5,000 distinct words each, stored sorted as the program stores them, and a story of
-// 32,000 bytes whose 2,000 star-words take the types in turn. The memo wraps its lines at blanks,
-// so no star-word is broken.
-struct LargeData {
+// 20 word types of `words` distinct words each (as the program stores them: sorted, CR LF),
+// and the type file.
+void WriteWordList(const fs::path& dir, int words) {
+    std::string types;
+    std::uint32_t seed = 7;
+    for (int t = 0; t < kTypes; ++t) {
+        char name[8];
+        std::snprintf(name, sizeof name, "t%02d", t);
+        types += std::string(name) + "\r\n";
+        std::vector<std::string> list;
+        list.reserve(static_cast<std::size_t>(words));
+        for (int w = 0; w < words; ++w) {
+            std::string word;
+            int length = 3 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 29);
+            for (int i = 0; i < length; ++i)
+                word.push_back(static_cast<char>('a' + ((seed = seed * 1103515245u + 12345u) >> 16) % 26));
+            list.push_back(word + std::to_string(w)); // the number keeps the words distinct
+        }
+        std::sort(list.begin(), list.end());
+        std::string file;
+        for (const auto& word : list) file += word + "\r\n";
+        WriteFile(dir / WordFileName(t), file);
+    }
+    WriteFile(dir / TypeFileName, types);
+}
+
+// A story of 32,000 bytes whose 2,000 star-words take the 20 types in turn, over a word list of
+// `words` words per type. The memo wraps its lines at blanks, so no star-word is broken.
+struct PlayData {
     WorkDir dir;
     std::string story;
     std::vector<std::string> fileOfStar; // the word file each star-word reads, in story order
 
-    LargeData() {
-        std::string types;
-        std::uint32_t seed = 7;
-        for (int t = 0; t < kTypes; ++t) {
-            char name[8];
-            std::snprintf(name, sizeof name, "t%02d", t);
-            types += std::string(name) + "\r\n";
-            std::vector<std::string> words;
-            words.reserve(kWordsPerType);
-            for (int w = 0; w < kWordsPerType; ++w) {
-                std::string word;
-                int length = 3 + static_cast<int>((seed = seed * 1103515245u + 12345u) >> 29);
-                for (int i = 0; i < length; ++i)
-                    word.push_back(
-                        static_cast<char>('a' + ((seed = seed * 1103515245u + 12345u) >> 16) % 26));
-                words.push_back(word + std::to_string(w)); // the number keeps the words distinct
-            }
-            std::sort(words.begin(), words.end());
-            std::string file;
-            for (const auto& word : words) file += word + "\r\n";
-            WriteFile(dir.Path() / WordFileName(t), file);
-        }
-        WriteFile(dir.Path() / TypeFileName, types);
-
+    explicit PlayData(int words) {
+        WriteWordList(dir.Path(), words);
         // 200 lines of 158 characters and CR LF, ten star-words on each.
         const std::string lead = "Once upon a time, in a land far away, there was ";
         for (int line = 0; line < kStarWords / 10; ++line) {
@@ -117,23 +186,66 @@ struct LargeData {
     }
 };
 
-LargeData& Large() {
-    static LargeData data;
-    return data;
+PlayData& DataFor(int words) {
+    static std::vector<std::pair<int, std::unique_ptr<PlayData>>> made;
+    for (auto& [n, data] : made)
+        if (n == words) return *data;
+    made.emplace_back(words, std::make_unique<PlayData>(words));
+    return *made.back().second;
 }
 
-// Reading and splitting a word file, as the load of a word file does, and nothing else.
+// --- the floors
+
+// The least a star-word can cost: open, one whole read into a buffer used again and again, a
+// vectorised count of the line ends, close, one draw.
+class ReadFloor {
+public:
+    ReadFloor() : m_buffer(1 << 16) {}
+
+    void Run(const std::string& fileName) {
+        int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) std::abort();
+        std::size_t size = 0;
+        for (;;) {
+            if (size == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
+            ssize_t got = ::read(fd, m_buffer.data() + size, m_buffer.size() - size);
+            if (got < 0) std::abort();
+            if (got == 0) break;
+            size += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        auto lines = std::count(m_buffer.data(), m_buffer.data() + size, '\n');
+        std::uniform_int_distribution<long> pick(0, lines > 0 ? lines - 1 : 0);
+        benchmark::DoNotOptimize(pick(m_generator));
+    }
+
+private:
+    std::vector<char> m_buffer;
+    std::mt19937_64 m_generator{12345};
+};
+
+// Reading a word file and splitting it into one string per line, with a plain loop: the text
+// ends at NUL or Ctrl-Z, lines end at CR LF, LF or CR and keep their first 255 characters.
 std::size_t ReadAndSplit(const std::string& fileName) {
     QFile file(QString::fromLocal8Bit(fileName.c_str()));
     if (!file.open(QIODevice::ReadOnly)) std::abort();
-    QByteArray bytes = file.readAll();
-    auto lines = SplitLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QByteArray read = file.readAll();
+    std::string_view bytes(read.constData(), static_cast<std::size_t>(read.size()));
+    std::size_t end = 0;
+    while (end < bytes.size() && bytes[end] != '\0' && bytes[end] != '\x1A') ++end;
+    bytes = bytes.substr(0, end);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t stop = start;
+        while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n') ++stop;
+        lines.emplace_back(bytes.substr(start, std::min<std::size_t>(stop - start, 255)));
+        if (stop == bytes.size()) break;
+        start = stop + 1;
+        if (bytes[stop] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+    }
     benchmark::DoNotOptimize(lines.data());
     return lines.size();
-}
-
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
 }
 
 // Plays the story in Memo1 and checks it reached the result screen with every star-word filled.
@@ -147,42 +259,102 @@ bool PlayedWell(benchmark::State& state, const char* fileName) {
     return true;
 }
 
-// The large play, timed alone; the floor is measured in the same iterations, interleaved, so both
-// see the same machine.
-void LargePlay(benchmark::State& state) {
-    LargeData& data = Large();
-    data.dir.Enter();
-    double play = 0;
-    double floor = 0;
-    for (auto _ : state) {
-        Form1->Memo1->SetText(data.story);
-        auto start = std::chrono::steady_clock::now();
-        if (!PlayedWell(state, "LARGE.DAT")) break;
-        auto played = std::chrono::steady_clock::now();
-        for (const auto& fileName : data.fileOfStar) ReadAndSplit(fileName);
-        auto floored = std::chrono::steady_clock::now();
-        state.SetIterationTime(Seconds(played - start));
-        play += Seconds(played - start);
-        floor += Seconds(floored - played);
-    }
-    if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos)
-        state.SkipWithError("a star-word found no word");
-    double n = static_cast<double>(state.iterations());
-    if (n > 0 && floor > 0) {
-        state.counters["play_ms"] = play / n * 1e3;
-        state.counters["floor_ms"] = floor / n * 1e3;
-        state.counters["ratio"] = play / floor;
-    }
+std::string Figures(const char* format, double a, double b, double c = -1) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
 }
-BENCHMARK(LargePlay)->Name("Large play")->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
-void LargePlayFloor(benchmark::State& state) {
-    LargeData& data = Large();
+// One play of the 2,000 star-words and both floors per round, in an order that turns round from
+// round to round so none of the three always follows another.
+void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, double target,
+                       bool showSplit) {
+    PlayData& data = DataFor(words);
     data.dir.Enter();
-    for (auto _ : state)
-        for (const auto& fileName : data.fileOfStar) ReadAndSplit(fileName);
+    ReadFloor readFloor;
+    std::vector<double> play, read, split;
+    int round = 0;
+    for (auto _ : state) {
+        double playMs = 0;
+        int kinds = showSplit ? 3 : 2;
+        for (int step = 0; step < kinds; ++step) {
+            switch ((round + step) % kinds) {
+            case 0: {
+                Form1->Memo1->SetText(data.story);
+                auto start = Clock::now();
+                if (!PlayedWell(state, "LARGE.DAT")) return;
+                playMs = Ms(Clock::now() - start);
+                play.push_back(playMs);
+                break;
+            }
+            case 1: {
+                auto start = Clock::now();
+                for (const auto& fileName : data.fileOfStar) readFloor.Run(fileName);
+                read.push_back(Ms(Clock::now() - start));
+                break;
+            }
+            default: {
+                auto start = Clock::now();
+                for (const auto& fileName : data.fileOfStar) ReadAndSplit(fileName);
+                split.push_back(Ms(Clock::now() - start));
+                break;
+            }
+            }
+        }
+        state.SetIterationTime(playMs / 1e3);
+        ++round;
+    }
+    if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos) {
+        state.SkipWithError("a star-word found no word");
+        return;
+    }
+    double p = Median(play), r = Median(read);
+    state.counters["play_ms"] = p;
+    state.counters["read_floor_ms"] = r;
+    state.counters["x_read"] = p / r;
+    g_summary.push_back(
+        {row + " / read floor", Figures("play %.1f ms, read floor %.1f ms", p, r), p / r, target, p / r});
+    if (showSplit) {
+        double s = Median(split);
+        state.counters["split_floor_ms"] = s;
+        state.counters["x_split"] = p / s;
+        g_summary.push_back(
+            {row + " / split floor", Figures("play %.1f ms, split floor %.1f ms", p, s), p / s, 0, 0});
+    }
 }
-BENCHMARK(LargePlayFloor)->Name("Large play floor")->MinTime(2)->Unit(benchmark::kMillisecond);
+
+// --- the play rows
+
+void LargePlay(benchmark::State& state) {
+    PlayAgainstFloors(state, 5000, "Large play (5,000 words)", 1.3, true);
+}
+BENCHMARK(LargePlay)
+    ->Name("Large play/5000 words")
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+void ScalePlay(benchmark::State& state) {
+    int words = static_cast<int>(state.range(0));
+    char row[64];
+    std::snprintf(row, sizeof row, "Scale play (%d words)", words);
+    PlayAgainstFloors(state, words, row, words <= 10 ? 2.0 : 1.5, false);
+}
+BENCHMARK(ScalePlay)
+    ->Name("Scale play")
+    ->ArgName("words")
+    ->Arg(10)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ScalePlay)
+    ->Name("Scale play")
+    ->ArgName("words")
+    ->Arg(32767)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // A sample story loaded and played with the starter word list, as "&Random Story" does.
 void TypicalPlay(benchmark::State& state, const char* name) {
@@ -196,28 +368,165 @@ void TypicalPlay(benchmark::State& state, const char* name) {
     }
     dir.Enter();
     std::string fileName = std::string(name) + ".DAT";
+    std::vector<double> times;
     for (auto _ : state) {
+        auto start = Clock::now();
         LoadStory(*Form1->Memo1, name);
-        if (!PlayedWell(state, fileName.c_str())) break;
+        if (!PlayedWell(state, fileName.c_str())) return;
+        times.push_back(Ms(Clock::now() - start));
     }
-    if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos)
+    if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos) {
         state.SkipWithError("a star-word found no word");
+        return;
+    }
+    double median = Median(times);
+    state.counters["median_ms"] = median;
+    g_summary.push_back({std::string("Typical play ") + name, Figures("%.2f ms", median, 0), -1, 5, median});
 }
 BENCHMARK_CAPTURE(TypicalPlay, SAMPLEA, "SAMPLEA")
     ->Name("Typical play/SAMPLEA")
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TypicalPlay, SAMPLEB, "SAMPLEB")
     ->Name("Typical play/SAMPLEB")
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TypicalPlay, SAMPLEC, "SAMPLEC")
     ->Name("Typical play/SAMPLEC")
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
+
+// --- the start-up rows
+
+struct Started {
+    double ms = -1;
+    double rssKiB = -1;
+};
+
+// The environment of a started program: this one's, on the given window system.
+std::vector<std::string> EnvironmentFor(const std::string& platform, const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        if (entry.starts_with("QT_QPA_PLATFORM=") || entry.starts_with("DISPLAY=")) continue;
+        env.emplace_back(entry);
+    }
+    env.push_back("QT_QPA_PLATFORM=" + platform);
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+// Starts a program in the working directory with "--ready-fd 3" and waits for its report.
+Started StartOnce(const char* program, const std::vector<std::string>& env) {
+    Started result;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>("--ready-fd"), const_cast<char*>("3"),
+                    nullptr};
+    std::vector<char*> envp;
+    for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    auto start = Clock::now();
+    int spawned = ::posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned == 0) {
+        pollfd wait{fds[0], POLLIN, 0};
+        bench::ShownReport report{};
+        if (::poll(&wait, 1, 30000) == 1 && ::read(fds[0], &report, sizeof report) == sizeof report) {
+            result.ms = Ms(Clock::now() - start);
+            result.rssKiB = static_cast<double>(report.maxRssKiB);
+        } else {
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+    return result;
+}
+
+// 100 stories and 20 types with their word files: what a program in use starts with.
+const WorkDir& StartupDir() {
+    static WorkDir dir;
+    static bool made = false;
+    if (!made) {
+        WriteWordList(dir.Path(), 20);
+        const std::string story = "The *t00* went to the *t01* and saw a *t02*.\r\nThen it *t03* home.\r\n";
+        for (int i = 0; i < 100; ++i) {
+            std::string name = "STORY";
+            name += static_cast<char>('A' + i / 26 / 26 % 26);
+            name += static_cast<char>('A' + i / 26 % 26);
+            name += static_cast<char>('A' + i % 26);
+            WriteFile(dir.Path() / (name + ".DAT"), story);
+        }
+        made = true;
+    }
+    return dir;
+}
+
+// On Qt's offscreen platform, or on an X server when a display is given.
+void Startup(benchmark::State& state, const std::string& display) {
+    fs::current_path(StartupDir().Path());
+    std::string where = display.empty() ? "offscreen" : "X11";
+    auto env = EnvironmentFor(display.empty() ? "offscreen" : "xcb", display);
+    std::vector<double> ownMs, bareMs, ownRss, bareRss;
+    for (auto _ : state) {
+        for (int round = 0; round < kStartupRounds; ++round) {
+            // Turn and turn about, each going first half of the time.
+            for (int k = 0; k < 2; ++k) {
+                bool own = (round + k) % 2 == 0;
+                Started s = StartOnce(own ? QUAZZLE_STARTUP_PROGRAM : QUAZZLE_BARE_WINDOW_PROGRAM, env);
+                if (s.ms < 0) {
+                    state.SkipWithError("a program did not report its first shown window");
+                    return;
+                }
+                (own ? ownMs : bareMs).push_back(s.ms);
+                (own ? ownRss : bareRss).push_back(s.rssKiB);
+            }
+        }
+        state.SetIterationTime(Median(ownMs) / 1e3);
+    }
+    double own = Median(ownMs), bare = Median(bareMs);
+    double rss = Median(ownRss) / 1024, bareR = Median(bareRss) / 1024;
+    state.counters["startup_ms"] = own;
+    state.counters["bare_ms"] = bare;
+    state.counters["x_time"] = own / bare;
+    state.counters["rss_MiB"] = rss;
+    state.counters["bare_rss_MiB"] = bareR;
+    state.counters["x_rss"] = rss / bareR;
+    g_summary.push_back({"Start-up, " + where, Figures("program %.1f ms, bare window %.1f ms", own, bare),
+                         own / bare, 1.3, own / bare});
+    g_summary.push_back({"Peak memory at first show, " + where,
+                         Figures("program %.1f MiB, bare window %.1f MiB", rss, bareR), rss / bareR, 1.25,
+                         rss / bareR});
+}
+
+void RegisterStartup() {
+    benchmark::RegisterBenchmark("Start-up/offscreen", Startup, std::string())
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    // An X server of the caller's (scripts/bench.sh starts one): QUAZZLE_BENCH_DISPLAY.
+    QByteArray display = qgetenv("QUAZZLE_BENCH_DISPLAY");
+    if (!display.isEmpty())
+        benchmark::RegisterBenchmark("Start-up/X11", Startup, display.toStdString())
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // No window ever needs a screen here.
+    // No window ever needs a screen here; the started programs inherit the platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterStartup();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     int qtArgc = 1;
@@ -238,6 +547,9 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         fs::current_path(start);
     }
+    std::printf("\nPlays on Qt's %s platform; peak memory is the resident high-water mark.\n",
+                qgetenv("QT_QPA_PLATFORM").constData());
+    PrintSummary();
     benchmark::Shutdown();
     return 0;
 }
