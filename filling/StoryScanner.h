@@ -17,8 +17,8 @@ struct TCopyStop {
 TCopyStop CopyToStar(std::string_view line, unsigned charPos, ShortString& outLine);
 
 struct TStarWord {
-    ShortString Text;    // trimmed, in upper case; possibly empty
-    unsigned CharPos;    // just past the closing star; unused when the line end closed it
+    ShortString Text; // trimmed, in upper case; possibly empty
+    unsigned CharPos; // just past the closing star; unused when the line end closed it
     bool ClosedByLineEnd;
 };
 // Reads the star-word whose opening star stands at charPos.

@@ -4,9 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,18 +14,7 @@
 namespace {
 
 QString ToQtText(std::string_view text) {
-    std::string lf;
-    lf.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            lf.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            lf.push_back(c);
-        }
-    }
-    return AnsiToQt(lf);
+    return AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n"));
 }
 
 } // namespace
@@ -45,16 +32,14 @@ QPlainTextEdit* TMemo::Editor() const {
 }
 
 std::string TMemo::Text() const {
-    std::string text = QtToAnsi(Editor()->toPlainText());
-    std::string crlf;
-    crlf.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            crlf += "\r\n";
-        else
-            crlf.push_back(c);
+    // Block by block: the document's plain text would turn every no-break space into a blank.
+    std::vector<std::string> lines;
+    for (QTextBlock block = Editor()->document()->begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        lines.push_back(QtToAnsi(text));
     }
-    return crlf;
+    return JoinWithBreaks(SplitAtBreaks(JoinWithBreaks(lines, "\n")));
 }
 
 void TMemo::SetText(std::string_view text) {
@@ -114,29 +99,25 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
 }
 
 void TMemo::LoadFromFile(const std::string& fileName) {
-    QFile file(AnsiToQt(fileName));
-    if (!file.open(QIODevice::ReadOnly)) RaiseError("Cannot open file %s", fileName);
-    if (file.size() > MaxFileText) RaiseError("Text greater than 32K");
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) RaiseError("Cannot open file %s", fileName);
-    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    rtl::TFileReader file(fileName);
+    // Refused from its size: a file too large for the box is not read at all.
+    if (file.Size() > MaxFileText) RaiseError("Text greater than 32K");
+    std::string bytes(static_cast<std::size_t>(MaxFileText) + 1, '\0');
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+        std::size_t n = file.Read(bytes.data() + size, bytes.size() - size);
+        if (n == 0) break;
+        size += n;
+    }
+    // It grew after it was opened.
+    if (size > static_cast<std::size_t>(MaxFileText)) RaiseError("Text greater than 32K");
+    std::string_view text(bytes.data(), size);
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     SetText(text);
 }
 
 void TMemo::SaveToFile(const std::string& fileName) const {
-    QString name = AnsiToQt(fileName);
-    if (rtl::IsDirectory(fileName) || rtl::IsReadOnlyFile(fileName))
-        RaiseError("Cannot create file %s", fileName);
-    QSaveFile file(name);
-    // Unbuffered, so a short write (full disk) shows in write()'s result: commit() drops the
-    // errors of its own flush and would move a cut file over the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseError("Cannot create file %s", fileName);
-    std::string text = Text();
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-        !file.commit())
-        RaiseError("Stream write error");
+    rtl::ReplaceWholeFile(fileName, Text());
 }
 
 void TMemo::ApplyDesign(const TDesign& d) {
@@ -182,10 +163,5 @@ void TMemoLines::Clear() {
 }
 
 void TMemoLines::SetAll(std::vector<std::string> lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    m_memo.SetText(text);
+    m_memo.SetText(JoinWithBreaks(lines, "\r\n", true));
 }

@@ -1,11 +1,13 @@
 #include "platform/RunTime.h"
 
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 
 #include <QFile>
 #include <QString>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -52,6 +54,64 @@ int NextMatch(TSearchRec& rec) {
     return -1;
 }
 
+TFileFaultSeam& FaultSeam() {
+    static TFileFaultSeam seam;
+    return seam;
+}
+
+// 0, or the errno a test put in place of this call.
+int Fault(TFileCall call, const std::string& native) {
+    const TFileFaultSeam& seam = FaultSeam();
+    return seam ? seam(call, native) : 0;
+}
+
+bool IsRegular(int handle) {
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens a regular file, links followed. Non-blocking while it is opened, so a pipe with no
+// writer cannot hold the program; anything but a regular file is then refused.
+int OpenRegular(const std::string& native, int access) {
+    if (int fault = Fault(TFileCall::OpenForReading, native)) return -fault;
+    int fd = ::open(native.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    if (!IsRegular(fd)) {
+        ::close(fd);
+        return -EINVAL;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The file a name stands for: a link is replaced at its target, as an editor would.
+std::string Target(const std::string& native) {
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (!resolved) return native;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+bool WriteAll(int fd, std::string_view bytes, const std::string& native) {
+    while (!bytes.empty()) {
+        if (Fault(TFileCall::Write, native) != 0) return false;
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 std::mt19937_64& Generator() {
     static std::mt19937_64 generator(5489u);
     return generator;
@@ -66,8 +126,7 @@ std::string NativeName(const std::string& name) {
 
 int OpenReadWrite(const std::string& name) {
     if (IsReadOnlyFile(name)) return -EACCES;
-    int fd = ::open(NativeName(name).c_str(), O_RDWR | O_CLOEXEC);
-    return fd >= 0 ? fd : -errno;
+    return OpenRegular(NativeName(name), O_RDWR);
 }
 
 int CloseFile(int handle) {
@@ -113,6 +172,63 @@ void FindClose(TSearchRec& rec) {
         delete s;
     }
     rec.Handle = nullptr;
+}
+
+TFileReader::TFileReader(const std::string& name) : m_name(name) {
+    m_handle = OpenRegular(NativeName(name), O_RDONLY);
+    if (m_handle < 0) RaiseError("Cannot open file %s", name);
+    struct stat st {};
+    if (::fstat(m_handle, &st) == 0) m_size = st.st_size;
+}
+
+TFileReader::~TFileReader() {
+    if (m_handle >= 0) ::close(m_handle);
+}
+
+std::size_t TFileReader::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        if (Fault(TFileCall::Read, NativeName(m_name)) != 0) RaiseError("Cannot open file %s", m_name);
+        ssize_t n = ::read(m_handle, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) RaiseError("Cannot open file %s", m_name);
+    }
+}
+
+void ReplaceWholeFile(const std::string& name, std::string_view bytes) {
+    std::string target = Target(NativeName(name));
+    struct stat old {};
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists) {
+        // Never replace what is not a plain file, nor one the program could not have read:
+        // its list would have shown empty, and the save would put that in place of its words.
+        bool writable = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+        int probe = S_ISREG(old.st_mode) && writable ? OpenRegular(target, O_RDONLY) : -EINVAL;
+        if (probe < 0) RaiseError("Cannot create file %s", name);
+        ::close(probe);
+    }
+
+    std::size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = folder + "." + base + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) RaiseError("Cannot create file %s", name);
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode());
+
+    // The old file is replaced only by a copy that reached the disk whole.
+    bool written = WriteAll(fd, bytes, target);
+    bool synced = written && Fault(TFileCall::Sync, target) == 0 && ::fsync(fd) == 0;
+    bool closed = ::close(fd) == 0;
+    bool moved = written && synced && closed && Fault(TFileCall::Rename, target) == 0 &&
+                 ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!moved) {
+        ::unlink(temp.c_str());
+        RaiseError("Stream write error");
+    }
+}
+
+void SetFileFaultSeam(TFileFaultSeam seam) {
+    FaultSeam() = std::move(seam);
 }
 
 std::string IntToStr(long long value) {

@@ -2,7 +2,9 @@
 // The run-time library: raw file handles with result codes, erasing, directory search,
 // number text and the program's one random generator.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +13,10 @@ namespace rtl {
 // File names are in the program's code page; this is the name the file system knows.
 std::string NativeName(const std::string& name);
 
-// Opens an existing file for reading and writing, creating and truncating nothing.
+// Opens an existing regular file for reading and writing, creating and truncating nothing.
 // Returns a handle (>= 0) or a negative error code. A file whose mode grants no write
-// permission is refused as read-only, whoever runs the program.
+// permission is refused as read-only, whoever runs the program; so is anything that is not a
+// regular file once links are followed (a pipe, a device, a directory), without blocking.
 int OpenReadWrite(const std::string& name);
 // 0 when the handle closed cleanly.
 int CloseFile(int handle);
@@ -48,6 +51,39 @@ struct TSearchRec {
 int FindFirst(const std::string& pattern, int attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
+
+// A regular file open for reading, read in pieces. Pipes and devices are refused without
+// blocking on them. Every failure raises "Cannot open file %s".
+class TFileReader {
+public:
+    explicit TFileReader(const std::string& name);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // The file's size when it was opened.
+    long long Size() const { return m_size; }
+    // Up to `size` bytes into `buffer`; 0 at the end of the file.
+    std::size_t Read(char* buffer, std::size_t size);
+
+private:
+    std::string m_name;
+    int m_handle = -1;
+    long long m_size = 0;
+};
+
+// Replaces a file with the bytes, whole or not at all: they are written beside it, flushed to
+// the disk and moved over it. "Cannot create file %s" when nothing could be started (a directory
+// or a read-only file in the way, an existing file that cannot be read back, no room for the new
+// one); "Stream write error" when a write, the flush or the move fails. The old file then stays.
+void ReplaceWholeFile(const std::string& name, std::string_view bytes);
+
+// For tests: a fault put in place of a file call. The seam gets the call and the file's name as
+// the file system knows it, and returns 0 to let the call go on or an errno value to fail it.
+enum class TFileCall { OpenForReading, Read, Write, Sync, Rename };
+using TFileFaultSeam = std::function<int(TFileCall call, const std::string& nativeName)>;
+// An empty seam takes the faults away.
+void SetFileFaultSeam(TFileFaultSeam seam);
 
 std::string IntToStr(long long value);
 

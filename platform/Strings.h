@@ -26,3 +26,22 @@ public:
     std::vector<std::string> GetAll() const;
     void Assign(const TStrings& other) { SetAll(other.GetAll()); }
 };
+
+// The pieces of a text between its line breaks: CR LF, a lone LF and a lone CR all break a line.
+// A text that ends with a break ends with an empty piece; an empty text is one empty piece.
+std::vector<std::string_view> SplitAtBreaks(std::string_view text);
+
+// The pieces with the separator between each two, and after the last as well when asked.
+template <class Pieces>
+std::string JoinWithBreaks(const Pieces& pieces, std::string_view separator = "\r\n",
+                           bool afterLast = false) {
+    std::string text;
+    bool first = true;
+    for (const auto& piece : pieces) {
+        if (!first) text += separator;
+        text += piece;
+        first = false;
+    }
+    if (afterLast && !first) text += separator;
+    return text;
+}

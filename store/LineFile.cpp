@@ -1,63 +1,80 @@
 #include "store/LineFile.h"
 
-#include "platform/CodePage.h"
-#include "platform/Errors.h"
+#include "platform/ItemModel.h"
 #include "platform/RunTime.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+// How much of a word file is held at a time: a huge file is read until the item limit is passed,
+// never whole.
+constexpr std::size_t kPiece = 256 * 1024;
+
+// Splits a file's text as it arrives in pieces; a line or a CR LF may span two pieces.
+class TLineSplitter {
+public:
+    // Stops taking pieces once it holds more items than a list can take.
+    explicit TLineSplitter(std::size_t maxItems) : m_maxItems(maxItems) {}
+
+    // False when the text has ended (NUL, Ctrl-Z) or the item limit is passed.
+    bool Feed(std::string_view piece) {
+        std::size_t end = 0;
+        while (end < piece.size() && piece[end] != '\0' && piece[end] != '\x1A') ++end;
+        bool ended = end < piece.size();
+        piece = piece.substr(0, end);
+        if (m_afterCR && !piece.empty() && piece.front() == '\n') piece.remove_prefix(1);
+        m_afterCR = !piece.empty() && piece.back() == '\r';
+        std::vector<std::string_view> parts = SplitAtBreaks(piece);
+        Append(parts.front());
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            m_lines.push_back(std::move(m_line));
+            m_line.clear();
+            if (m_lines.size() > m_maxItems) return false;
+            Append(parts[i]);
+        }
+        return !ended;
+    }
+
+    // A last line with no break after it is an item too; a break at the very end adds none.
+    std::vector<std::string> Finish() {
+        if (!m_line.empty() && m_lines.size() <= m_maxItems) m_lines.push_back(std::move(m_line));
+        return std::move(m_lines);
+    }
+
+private:
+    void Append(std::string_view text) {
+        std::size_t room = ShortString::MaxLength - std::min(m_line.size(), ShortString::MaxLength);
+        m_line.append(text.substr(0, std::min(room, text.size())));
+    }
+
+    std::size_t m_maxItems;
+    std::vector<std::string> m_lines;
+    std::string m_line;
+    bool m_afterCR = false;
+};
+
+} // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
-    // The text ends at the first NUL or Ctrl-Z. The bytes are scanned with plain loops:
-    // find_first_of searches its set once per byte, which made this the cost of every load.
-    std::size_t end = 0;
-    while (end < bytes.size() && bytes[end] != '\0' && bytes[end] != '\x1A') ++end;
-    bytes = bytes.substr(0, end);
-
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t stop = start;
-        while (stop < bytes.size() && bytes[stop] != '\r' && bytes[stop] != '\n') ++stop;
-        if (stop == bytes.size()) stop = std::string_view::npos;
-        std::size_t lineEnd = stop == std::string_view::npos ? bytes.size() : stop;
-        std::size_t keep =
-            lineEnd - start < ShortString::MaxLength ? lineEnd - start : ShortString::MaxLength;
-        lines.emplace_back(bytes.substr(start, keep));
-        if (stop == std::string_view::npos) break;
-        start = stop + 1;
-        if (bytes[stop] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-    }
-    return lines;
+    TLineSplitter splitter(static_cast<std::size_t>(-1) / 2);
+    splitter.Feed(bytes);
+    return splitter.Finish();
 }
 
 void LoadLineFile(TStrings& items, const std::string& fileName) {
-    QFile file(AnsiToQt(fileName));
-    if (!file.open(QIODevice::ReadOnly)) RaiseError("Cannot open file %s", fileName);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) RaiseError("Cannot open file %s", fileName);
-    file.close();
-    items.SetAll(SplitLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    rtl::TFileReader file(fileName);
+    TLineSplitter splitter(TItemModel::Capacity);
+    std::string piece(std::min<std::size_t>(kPiece, static_cast<std::size_t>(file.Size()) + 1), '\0');
+    for (;;) {
+        std::size_t n = file.Read(piece.data(), piece.size());
+        if (n == 0 || !splitter.Feed(std::string_view(piece.data(), n))) break;
+    }
+    items.SetAll(splitter.Finish());
 }
 
 void SaveLineFile(const TStrings& items, const std::string& fileName) {
-    // A read-only file or a directory in the way cannot be replaced, whoever runs the program.
-    if (rtl::IsDirectory(fileName) || rtl::IsReadOnlyFile(fileName))
-        RaiseError("Cannot create file %s", fileName);
-    std::string bytes;
-    for (int i = 0, n = items.Count(); i < n; ++i) {
-        bytes += items.Get(i).view();
-        bytes += "\r\n";
-    }
-    // Written beside the old file and moved over it, so a failed write leaves the old one whole.
-    // Unbuffered: a short write shows in write()'s result; a buffered one would be lost in
-    // commit(), which drops the errors of its own flush and moves the cut file into place.
-    QSaveFile file(AnsiToQt(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseError("Cannot create file %s", fileName);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        RaiseError("Stream write error");
+    rtl::ReplaceWholeFile(fileName, JoinWithBreaks(items.GetAll(), "\r\n", true));
 }
 
 bool ProbeFile(const std::string& fileName) {

@@ -1,18 +1,30 @@
 #include "store/WordStore.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/RunTime.h"
 #include "store/LineFile.h"
+
+namespace {
+
+// Set while the type list in the box may not be the whole type file: a load of it failed or
+// stopped part-way. An add would then write that part over the file, so none does until a
+// load has gone through (or the list was erased on purpose).
+bool g_typesIncomplete = false;
+
+} // namespace
 
 std::string WordFileName(int position) {
     return "wordlist." + rtl::IntToStr(position);
 }
 
 void LoadTypes(TComboBox& types) {
+    g_typesIncomplete = true;
     types.Items().Clear();
     types.SetText("");
     if (ProbeFile(TypeFileName)) LoadLineFile(types.Items(), TypeFileName);
     types.SetItemIndex(-1);
+    g_typesIncomplete = false;
 }
 
 bool LoadWords(TListBox& words, int position) {
@@ -37,6 +49,7 @@ TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text)
     ShortString name = TrimLower(text);
     if (FindType(types, name.view()) >= 0) return TAddTypeResult::Ignored;
     if (name.empty()) return TAddTypeResult::Ignored;
+    if (g_typesIncomplete) RaiseError("Cannot create file %s", TypeFileName);
     words.Items().Clear();
     types.Items().Add(name.view());
     int position = types.Items().Count() - 1;
@@ -71,6 +84,7 @@ void EraseTypes(TComboBox& types, TListBox& words) {
     types.Items().Clear();
     types.SetText("");
     SaveLineFile(types.Items(), TypeFileName);
+    g_typesIncomplete = false;
     words.Items().Clear();
     // The erased types take their words with them: a type added later starts empty.
     for (int position = 0; position < erased; ++position) rtl::EraseFile(WordFileName(position));

@@ -24,6 +24,8 @@ bool LoadWords(TListBox& words, int position);
 int FindType(const TComboBox& types, std::string_view name);
 // Adds the typed type: refused with "Twenty types: full" when the list is full (before any other
 // test), ignored when empty or already there; otherwise appended, saved, selected and its words loaded.
+// After a load of the type file failed or stopped part-way, "Cannot create file wordtype.w"
+// refuses it until a load has gone through: the list would be written over the whole file.
 TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text);
 // Adds a word to the selected type and rewrites its word file; empties the entry on success.
 TAddWordResult AddWord(const TComboBox& types, TListBox& words, TEdit& entry);

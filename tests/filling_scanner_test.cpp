@@ -28,16 +28,16 @@ TEST_P(CopyToStarTest, CopiesUpToTheNextStarOrTheLineEnd) {
     EXPECT_EQ(out.str(), c.outAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CopyToStarTest,
-    ::testing::Values(CopyCase{"NoStar", "went home.", 1, "", false, 11, "went home."},
-                      CopyCase{"EmptyLine", "", 1, "x", false, 1, "x"},
-                      CopyCase{"StopsOnTheStar", "Sam *noun*", 1, "", true, 5, "Sam "},
-                      CopyCase{"FromTheMiddle", "a *b* c", 6, "a  B ", false, 8, "a  B  c"},
-                      CopyCase{"StarRightThere", "*x*", 1, "ab", true, 1, "ab"},
-                      CopyCase{"PositionPastTheEnd", "abc", 4, "", false, 4, ""},
-                      CopyCase{"BlanksKept", "  a  ", 1, "", false, 6, "  a  "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, CopyToStarTest,
+                         ::testing::Values(CopyCase{"NoStar", "went home.", 1, "", false, 11, "went home."},
+                                           CopyCase{"EmptyLine", "", 1, "x", false, 1, "x"},
+                                           CopyCase{"StopsOnTheStar", "Sam *noun*", 1, "", true, 5, "Sam "},
+                                           CopyCase{"FromTheMiddle", "a *b* c", 6, "a  B ", false, 8,
+                                                    "a  B  c"},
+                                           CopyCase{"StarRightThere", "*x*", 1, "ab", true, 1, "ab"},
+                                           CopyCase{"PositionPastTheEnd", "abc", 4, "", false, 4, ""},
+                                           CopyCase{"BlanksKept", "  a  ", 1, "", false, 6, "  a  "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyToStarTest, AFullOutputLineDropsWhatDoesNotFit) {
     ShortString out(std::string(254, 'o'));
@@ -63,20 +63,22 @@ TEST_P(ReadStarWordAtTest, ReadsUpToTheClosingStarOrTheLineEnd) {
     TStarWord word = ReadStarWordAt(c.line, c.star);
     EXPECT_EQ(word.Text.str(), c.text);
     EXPECT_EQ(word.ClosedByLineEnd, c.byLineEnd);
-    if (!c.byLineEnd) EXPECT_EQ(word.CharPos, c.next);
+    if (!c.byLineEnd) {
+        EXPECT_EQ(word.CharPos, c.next);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadStarWordAtTest,
-    ::testing::Values(StarCase{"Closed", "a *noun*.", 3, "NOUN", 9, false},
-                      StarCase{"TrimmedAndUpper", "* Noun *", 1, "NOUN", 9, false},
-                      StarCase{"InnerBlanksKept", "*ice  cream*", 1, "ICE  CREAM", 13, false},
-                      StarCase{"Empty", "**", 1, "", 3, false},
-                      StarCase{"SecondOfTwoInARow", "*adj**noun*", 6, "NOUN", 12, false},
-                      StarCase{"LineEndCloses", "The *noun", 5, "NOUN", 0, true},
-                      StarCase{"LastCharacterStar", "end*", 4, "", 0, true},
-                      StarCase{"OnlyAZFolded", "*caf\xc9*", 1, "CAF\xc9", 7, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, ReadStarWordAtTest,
+                         ::testing::Values(StarCase{"Closed", "a *noun*.", 3, "NOUN", 9, false},
+                                           StarCase{"TrimmedAndUpper", "* Noun *", 1, "NOUN", 9, false},
+                                           StarCase{"InnerBlanksKept", "*ice  cream*", 1, "ICE  CREAM", 13,
+                                                    false},
+                                           StarCase{"Empty", "**", 1, "", 3, false},
+                                           StarCase{"SecondOfTwoInARow", "*adj**noun*", 6, "NOUN", 12, false},
+                                           StarCase{"LineEndCloses", "The *noun", 5, "NOUN", 0, true},
+                                           StarCase{"LastCharacterStar", "end*", 4, "", 0, true},
+                                           StarCase{"OnlyAZFolded", "*caf\xc9*", 1, "CAF\xc9", 7, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadStarWordAtTest, ALongStarWordKeepsItsFirst255Characters) {
     std::string line = "*" + std::string(300, 'a') + "*";

@@ -14,12 +14,7 @@ const TFontDesign kWindowFont{"System", 13, clWindowText, false};
 const TFontDesign kWhiteBold{"System", 13, clWhite, true};
 
 std::string HelpText() {
-    std::string text;
-    for (const char* line : kHelpLines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
+    return JoinWithBreaks(kHelpLines, "\r\n", true);
 }
 
 } // namespace

@@ -1,0 +1,348 @@
+// Reading and replacing whole files: only regular files are read, nothing blocks, a save that
+// does not reach the disk whole leaves the old file, and a file the program could not read is
+// never replaced.
+
+#include "platform/Errors.h"
+#include "platform/Memo.h"
+#include "platform/RunTime.h"
+#include "store/LineFile.h"
+#include "store/WordStore.h"
+#include "tests/TestSupport.h"
+#include "ui/Unit1.h"
+
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Fails one kind of file call for names ending in a given text, and counts the calls it sees.
+class FileFault {
+public:
+    FileFault(rtl::TFileCall call, std::string suffix, int error = EIO)
+        : m_call(call), m_suffix(std::move(suffix)), m_error(error) {
+        rtl::SetFileFaultSeam([this](rtl::TFileCall call, const std::string& name) {
+            ++Seen[call];
+            bool match = name.size() >= m_suffix.size() &&
+                         name.compare(name.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;
+            return call == m_call && match ? m_error : 0;
+        });
+    }
+    ~FileFault() { rtl::SetFileFaultSeam({}); }
+    FileFault(const FileFault&) = delete;
+    FileFault& operator=(const FileFault&) = delete;
+
+    std::map<rtl::TFileCall, int> Seen;
+
+private:
+    rtl::TFileCall m_call;
+    std::string m_suffix;
+    int m_error;
+};
+
+class FilesTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartProgram(false);
+    }
+    void Link(const std::string& target, const std::string& name) {
+        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+    }
+};
+
+// --- only regular files are read; nothing blocks
+
+enum class Special { Fifo, LinkToDevZero, LinkToFolder, DanglingLink };
+
+void MakeSpecial(const TempDir& dir, Special kind, const std::string& name) {
+    switch (kind) {
+    case Special::Fifo:
+        ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+        break;
+    case Special::LinkToDevZero:
+        ASSERT_EQ(::symlink("/dev/zero", name.c_str()), 0);
+        break;
+    case Special::LinkToFolder:
+        dir.MakeDir("folder");
+        ASSERT_EQ(::symlink("folder", name.c_str()), 0);
+        break;
+    case Special::DanglingLink:
+        ASSERT_EQ(::symlink("nowhere", name.c_str()), 0);
+        break;
+    }
+}
+
+class SpecialFileTest : public FilesTest, public ::testing::WithParamInterface<Special> {};
+
+TEST_P(SpecialFileTest, IsAbsentToTheProbe) {
+    MakeSpecial(*dir, GetParam(), "wordlist.0");
+    EXPECT_FALSE(ProbeFile("wordlist.0"));
+}
+
+TEST_P(SpecialFileTest, AStoryLoadSaysItCannotOpenIt) {
+    MakeSpecial(*dir, GetParam(), "S.DAT");
+    Form1->Memo1->SetText("kept");
+    EXPECT_EQ(ErrorOf([] { Form1->Memo1->LoadFromFile("S.DAT"); }), "Cannot open file S.DAT");
+    EXPECT_EQ(Form1->Memo1->Text(), "kept");
+}
+
+TEST_P(SpecialFileTest, ALineFileLoadSaysItCannotOpenIt) {
+    MakeSpecial(*dir, GetParam(), "wordlist.0");
+    EXPECT_EQ(ErrorOf([] { LoadLineFile(Form1->ListBox1->Items(), "wordlist.0"); }),
+              "Cannot open file wordlist.0");
+}
+
+TEST_P(SpecialFileTest, IsNeverReplacedByASave) {
+    MakeSpecial(*dir, GetParam(), "wordlist.0");
+    // A dangling link names a file yet to be made, which a save may make.
+    if (GetParam() == Special::DanglingLink) return;
+    Form1->ListBox1->Items().SetAll({"dog"});
+    EXPECT_EQ(ErrorOf([] { SaveLineFile(Form1->ListBox1->Items(), "wordlist.0"); }),
+              "Cannot create file wordlist.0");
+}
+
+std::string SpecialName(const ::testing::TestParamInfo<Special>& info) {
+    static const char* const names[] = {"Fifo", "LinkToDevZero", "LinkToFolder", "DanglingLink"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest,
+                         ::testing::Values(Special::Fifo, Special::LinkToDevZero, Special::LinkToFolder,
+                                           Special::DanglingLink),
+                         SpecialName);
+
+TEST_F(FilesTest, ALinkToARegularFileIsReadAndReplacedAtItsTarget) {
+    dir->Write("real.w", "cat\r\n");
+    Link("real.w", "wordlist.0");
+    EXPECT_TRUE(ProbeFile("wordlist.0"));
+    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0");
+    EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"cat"});
+    Form1->ListBox1->Items().Add("dog");
+    SaveLineFile(Form1->ListBox1->Items(), "wordlist.0");
+    EXPECT_EQ(dir->Read("real.w"), "cat\r\ndog\r\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat("wordlist.0", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// --- a load reads no more than it can use
+
+TEST_F(FilesTest, AStoryLargerThanTheLimitIsRefusedFromItsSizeWithoutReading) {
+    dir->Write("BIG.DAT", "");
+    ASSERT_EQ(::truncate("BIG.DAT", 1LL << 30), 0); // a gigabyte, sparse
+    Form1->Memo1->SetText("kept");
+    FileFault reads(rtl::TFileCall::Read, "nothing");
+    EXPECT_EQ(ErrorOf([] { Form1->Memo1->LoadFromFile("BIG.DAT"); }), "Text greater than 32K");
+    EXPECT_EQ(reads.Seen[rtl::TFileCall::Read], 0);
+    EXPECT_EQ(Form1->Memo1->Text(), "kept");
+}
+
+TEST_F(FilesTest, AStoryAtTheLimitIsReadWhole) {
+    std::string text(static_cast<std::size_t>(TMemo::MaxFileText), 'a');
+    dir->Write("FULL.DAT", text);
+    Form1->Memo1->LoadFromFile("FULL.DAT");
+    EXPECT_EQ(Form1->Memo1->Text().size(), text.size());
+}
+
+TEST_F(FilesTest, AHugeWordFileStopsAtTheItemLimitInFewPieces) {
+    // 33,000 items of 200 bytes: more than the list takes, in more than one piece.
+    std::string line(198, 'w');
+    std::string bytes;
+    for (int i = 0; i < 33000; ++i) bytes += line + "\r\n";
+    bytes += std::string(50u << 20, 'x'); // a long tail the load must never read
+    dir->Write("wordlist.0", bytes);
+    FileFault reads(rtl::TFileCall::Read, "nothing");
+    EXPECT_EQ(ErrorOf([] { LoadLineFile(Form1->ComboBox1->Items(), "wordlist.0"); }),
+              "Unable to insert a line");
+    EXPECT_EQ(Form1->ComboBox1->Items().Count(), 32767);
+    EXPECT_LT(reads.Seen[rtl::TFileCall::Read], 40);
+}
+
+struct PieceCase {
+    const char* name;
+    std::size_t at; // where the 256 KiB piece ends, counted from the start of the case's bytes
+    std::string bytes;
+    std::vector<std::string> last; // the items the case's bytes give after the filler lines
+};
+
+class PieceBoundaryTest : public FilesTest, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(PieceBoundaryTest, ALineOrABreakAcrossTwoPiecesReadsAsInOne) {
+    // Filler lines of 63 bytes + CR LF up to the piece's end, less what the case puts before it.
+    const std::size_t piece = 256 * 1024;
+    const PieceCase& c = GetParam();
+    std::string bytes;
+    std::size_t fillerEnd = piece - c.at;
+    while (bytes.size() + 65 <= fillerEnd) bytes += std::string(63, 'f') + "\r\n";
+    bytes += std::string(fillerEnd - bytes.size() - 2, 'g') + "\r\n";
+    std::size_t fillers = SplitLines(bytes).size();
+    bytes += c.bytes;
+    dir->Write("words", bytes);
+    LoadLineFile(Form1->ComboBox1->Items(), "words");
+    std::vector<std::string> items = Form1->ComboBox1->Items().GetAll();
+    ASSERT_GE(items.size(), fillers);
+    EXPECT_EQ(std::vector<std::string>(items.begin() + static_cast<long>(fillers), items.end()), c.last);
+    EXPECT_EQ(items, SplitLines(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, PieceBoundaryTest,
+                         ::testing::Values(PieceCase{"CrLfSplit", 4, "abc\r\nxyz\r\n", {"abc", "xyz"}},
+                                           PieceCase{"LoneCrAtTheEnd", 4, "abc\rxyz", {"abc", "xyz"}},
+                                           PieceCase{"LineAcross", 2, "abcdef\r\n", {"abcdef"}},
+                                           PieceCase{"LastLineWithNoEnd", 2, "abcdef", {"abcdef"}},
+                                           PieceCase{"LongLineCutAcross",
+                                                     100,
+                                                     std::string(400, 'L') + "\r\nz",
+                                                     {std::string(255, 'L'), "z"}},
+                                           PieceCase{"NulInTheSecondPiece",
+                                                     3,
+                                                     "ab"
+                                                     "c\0d\r\n",
+                                                     {"abc"}},
+                                           PieceCase{"CtrlZRightAfter",
+                                                     0,
+                                                     "\x1A"
+                                                     "more\r\n",
+                                                     {}},
+                                           PieceCase{"EmptyLinesAcross", 1, "\r\n\r\n", {"", ""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a save reaches the disk whole or leaves the old file
+
+struct SaveFault {
+    const char* name;
+    rtl::TFileCall call;
+    const char* wordsMessage;
+    const char* storyMessage;
+};
+
+class SaveFaultTest : public FilesTest, public ::testing::WithParamInterface<SaveFault> {};
+
+TEST_P(SaveFaultTest, LeavesTheOldWordFileAndNoTemporaryFile) {
+    dir->Write("wordlist.0", "cat\r\n");
+    Form1->ListBox1->Items().SetAll({"cat", "dog"});
+    FileFault fault(GetParam().call, "wordlist.0");
+    EXPECT_EQ(ErrorOf([] { SaveLineFile(Form1->ListBox1->Items(), "wordlist.0"); }), GetParam().wordsMessage);
+    EXPECT_EQ(dir->Read("wordlist.0"), "cat\r\n");
+}
+
+TEST_P(SaveFaultTest, LeavesTheOldStoryFile) {
+    dir->Write("ZOO.DAT", "old story");
+    Form1->Memo1->SetText("new story");
+    FileFault fault(GetParam().call, "ZOO.DAT");
+    EXPECT_EQ(ErrorOf([] { Form1->Memo1->SaveToFile("ZOO.DAT"); }), GetParam().storyMessage);
+    EXPECT_EQ(dir->Read("ZOO.DAT"), "old story");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SaveFaultTest,
+    ::testing::Values(SaveFault{"Write", rtl::TFileCall::Write, "Stream write error", "Stream write error"},
+                      SaveFault{"FlushToDisk", rtl::TFileCall::Sync, "Stream write error",
+                                "Stream write error"},
+                      SaveFault{"Move", rtl::TFileCall::Rename, "Stream write error", "Stream write error"},
+                      SaveFault{"CannotReadTheOldFile", rtl::TFileCall::OpenForReading,
+                                "Cannot create file wordlist.0", "Cannot create file ZOO.DAT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, AFailedSaveLeavesNoFileBehindInTheFolder) {
+    dir->Write("wordlist.0", "cat\r\n");
+    Form1->ListBox1->Items().SetAll({"dog"});
+    FileFault fault(rtl::TFileCall::Sync, "wordlist.0");
+    ErrorOf([] { SaveLineFile(Form1->ListBox1->Items(), "wordlist.0"); });
+    rtl::TSearchRec rec;
+    std::vector<std::string> names;
+    for (int r = rtl::FindFirst("*", rtl::faAnyFile, rec); r == 0; r = rtl::FindNext(rec))
+        names.push_back(rec.Name);
+    rtl::FindClose(rec);
+    EXPECT_EQ(names, std::vector<std::string>{"wordlist.0"});
+}
+
+TEST_F(FilesTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    dir->Write("wordlist.0", "cat\r\n");
+    dir->SetMode("wordlist.0", 0640);
+    Form1->ListBox1->Items().SetAll({"dog"});
+    SaveLineFile(Form1->ListBox1->Items(), "wordlist.0");
+    SaveLineFile(Form1->ListBox1->Items(), "wordlist.1");
+    struct stat st {};
+    ASSERT_EQ(::stat("wordlist.0", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(::stat("wordlist.1", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+
+// --- the words of an unreadable file are never replaced by an add
+
+TEST_F(FilesTest, AnAddToAWordFileThatCannotBeReadIsRefusedAndTheFileKept) {
+    dir->Write("wordtype.w", "noun\r\n");
+    dir->Write("wordlist.0", "cat\r\ndog\r\n");
+    LoadTypes(*Form1->ComboBox1);
+    Form1->ComboBox1->SetItemIndex(0);
+    // As for a file of mode 0200 or of another user: the probe finds it absent, the list is empty.
+    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordlist.0", EACCES);
+    EXPECT_FALSE(LoadWords(*Form1->ListBox1, 0));
+    Form1->Edit2->SetText("emu");
+    EXPECT_EQ(ErrorOf([] { AddWord(*Form1->ComboBox1, *Form1->ListBox1, *Form1->Edit2); }),
+              "Cannot create file wordlist.0");
+    EXPECT_EQ(dir->Read("wordlist.0"), "cat\r\ndog\r\n");
+}
+
+TEST_F(FilesTest, AnAddToATypeFileThatCannotBeReadIsRefusedAndTheFileKept) {
+    dir->Write("wordtype.w", "noun\r\nverb\r\n");
+    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordtype.w", EACCES);
+    LoadTypes(*Form1->ComboBox1);
+    EXPECT_EQ(Form1->ComboBox1->Items().Count(), 0);
+    EXPECT_EQ(ErrorOf([] { AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"); }),
+              "Cannot create file wordtype.w");
+    EXPECT_EQ(dir->Read("wordtype.w"), "noun\r\nverb\r\n");
+}
+
+// --- a type list that did not load whole is not written back
+
+class TypeLoadFailureTest : public FilesTest {
+protected:
+    void LoadWithAReadFault() {
+        dir->Write("wordtype.w", "noun\r\nverb\r\n");
+        dir->Write("wordlist.0", "cat\r\n");
+        FileFault fault(rtl::TFileCall::Read, "wordtype.w");
+        EXPECT_EQ(ErrorOf([] { LoadTypes(*Form1->ComboBox1); }), "Cannot open file wordtype.w");
+    }
+};
+
+TEST_F(TypeLoadFailureTest, NoAddWritesTheTypeFile) {
+    LoadWithAReadFault();
+    EXPECT_EQ(ErrorOf([] { AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"); }),
+              "Cannot create file wordtype.w");
+    EXPECT_EQ(dir->Read("wordtype.w"), "noun\r\nverb\r\n");
+    EXPECT_EQ(Form1->ComboBox1->Items().IndexOf("place"), -1);
+    EXPECT_EQ(Form1->ListBox1->Items().Count(), 0);
+}
+
+TEST_F(TypeLoadFailureTest, ALoadThatGoesThroughAllowsAddsAgain) {
+    LoadWithAReadFault();
+    LoadTypes(*Form1->ComboBox1);
+    EXPECT_EQ(AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"), TAddTypeResult::Added);
+    EXPECT_EQ(dir->Read("wordtype.w"), "noun\r\nverb\r\nplace\r\n");
+    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 2);
+}
+
+TEST_F(TypeLoadFailureTest, TheListCanStillBeErasedOnPurposeAndThenAddedTo) {
+    LoadWithAReadFault();
+    EraseTypes(*Form1->ComboBox1, *Form1->ListBox1);
+    EXPECT_EQ(dir->Read("wordtype.w"), "");
+    EXPECT_EQ(AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"), TAddTypeResult::Added);
+    EXPECT_EQ(dir->Read("wordtype.w"), "place\r\n");
+}
+
+TEST_F(TypeLoadFailureTest, ALoadCutAtTheItemLimitWritesNothingBack) {
+    std::string bytes;
+    for (int i = 0; i < 32768; ++i) bytes += "t" + std::to_string(i) + "\r\n";
+    dir->Write("wordtype.w", bytes);
+    EXPECT_EQ(ErrorOf([] { LoadTypes(*Form1->ComboBox1); }), "Unable to insert a line");
+    AddType(*Form1->ComboBox1, *Form1->ListBox1, "place");
+    EXPECT_EQ(dir->Read("wordtype.w"), bytes);
+}
+
+} // namespace
