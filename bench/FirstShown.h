@@ -41,9 +41,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && std::getenv("FS_DEBUG"))
-            std::fprintf(stderr, "paint %s %s\n", watched->metaObject()->className(),
-                         m_seen ? "after" : "before");
         if (m_seen || event->type() != QEvent::Expose) return false;
         auto* window = qobject_cast<QWindow*>(watched);
         if (!window || !window->isExposed()) return false;
@@ -54,8 +51,7 @@ protected:
             [fd = m_fd] {
                 ShownReport report{PeakRssKiB()};
                 [[maybe_unused]] ssize_t written = ::write(fd, &report, sizeof report);
-                if (std::getenv("FS_DEBUG")) std::fprintf(stderr, "report\n");
-                if (!std::getenv("FS_DEBUG")) ::_exit(0);
+                ::_exit(0);
             },
             Qt::QueuedConnection);
         return false;
