@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -44,48 +46,65 @@ void PlaceBox(QMessageBox& box, int x, int y) {
     box.move(x, y);
 }
 
+struct TDialogButton {
+    const char* Caption;
+    QMessageBox::ButtonRole Role;
+    TModalResult Answer;
+};
+
+// How each kind of box looks. The first button is the default; the last answers Escape, and also
+// a box closed without a choice.
+struct TDialogLook {
+    QMessageBox::Icon Icon;
+    std::vector<TDialogButton> Buttons;
+    std::string (*Caption)();
+};
+
+std::string ApplicationTitle() {
+    return Application ? Application->Title().str() : ProgramFileName();
+}
+
+const TDialogLook& LookOf(TDialogKind kind) {
+    static const std::map<TDialogKind, TDialogLook> looks = {
+        {TDialogKind::Message,
+         {QMessageBox::NoIcon, {{"&OK", QMessageBox::AcceptRole, mrOk}}, ProgramFileName}},
+        {TDialogKind::Confirm,
+         {QMessageBox::Question,
+          {{"&Yes", QMessageBox::YesRole, mrYes}, {"&No", QMessageBox::NoRole, mrNo}},
+          [] { return std::string("Confirm"); }}},
+        {TDialogKind::Error,
+         {QMessageBox::Critical, {{"OK", QMessageBox::AcceptRole, mrOk}}, ApplicationTitle}},
+    };
+    return looks.at(kind);
+}
+
 TModalResult RealDialog(const TDialogCall& call) {
+    const TDialogLook& look = LookOf(call.Kind);
     QMessageBox box(Owner());
     box.setWindowTitle(AnsiToQt(call.Caption));
     box.setText(ToQt(call.Text));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    switch (call.Kind) {
-    case TDialogKind::Message: {
-        box.setIcon(QMessageBox::NoIcon);
-        auto* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        PlaceBox(box, -1, -1);
-        box.exec();
-        return mrOk;
-    }
-    case TDialogKind::Confirm: {
-        box.setIcon(QMessageBox::Question);
-        auto* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        auto* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-        PlaceBox(box, call.X, call.Y);
-        box.exec();
-        return box.clickedButton() == yes ? mrYes : mrNo;
-    }
-    case TDialogKind::Error: {
-        box.setIcon(QMessageBox::Critical);
-        auto* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        PlaceBox(box, -1, -1);
-        box.exec();
-        return mrOk;
-    }
-    }
-    return mrNone;
+    box.setIcon(look.Icon);
+    std::vector<QPushButton*> buttons;
+    for (const TDialogButton& b : look.Buttons)
+        buttons.push_back(box.addButton(QString::fromLatin1(b.Caption), b.Role));
+    box.setDefaultButton(buttons.front());
+    box.setEscapeButton(buttons.back());
+    PlaceBox(box, call.X, call.Y);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return look.Buttons[i].Answer;
+    return look.Buttons.back().Answer;
 }
 
 TModalResult Run(const TDialogCall& call) {
     if (Seam()) return Seam()(call);
     return RealDialog(call);
+}
+
+TModalResult Show(TDialogKind kind, std::string_view text, int x = -1, int y = -1) {
+    return Run({kind, LookOf(kind).Caption(), std::string(text), x, y});
 }
 
 } // namespace
@@ -99,15 +118,13 @@ std::string ProgramFileName() {
 }
 
 void ShowMessage(std::string_view text) {
-    Run({TDialogKind::Message, ProgramFileName(), std::string(text)});
+    Show(TDialogKind::Message, text);
 }
 
 TModalResult ConfirmDialogPos(std::string_view text, int x, int y) {
-    TModalResult answer = Run({TDialogKind::Confirm, "Confirm", std::string(text), x, y});
-    return answer == mrYes ? mrYes : mrNo;
+    return Show(TDialogKind::Confirm, text, x, y) == mrYes ? mrYes : mrNo;
 }
 
 void ShowErrorBox(std::string_view text) {
-    std::string caption = Application ? Application->Title().str() : std::string("Quazzle");
-    Run({TDialogKind::Error, caption, std::string(text) + "."});
+    Show(TDialogKind::Error, std::string(text) + ".");
 }
