@@ -123,8 +123,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string filled = Form1->Memo1->Text();
         FUZZ_CHECK(starInWords || filled.find('*') == std::string::npos,
                    "a star in the filled story: " + fuzz::Escaped(filled));
+        // Each line of the filled story is one output line, and an output line keeps 255 characters.
+        std::size_t start = 0;
+        while (start < filled.size()) {
+            std::size_t stop = filled.find("\r\n", start);
+            if (stop == std::string::npos) stop = filled.size();
+            FUZZ_CHECK(stop - start <= 255, "a filled line of " + std::to_string(stop - start) + ": " +
+                                                fuzz::Escaped(filled.substr(start, stop - start)));
+            start = stop + 2;
+        }
     }
-    FUZZ_CHECK(OutLine.size() <= 255, "OutLine of " + std::to_string(OutLine.size()));
 
     app.reset();
     Form1 = nullptr;
