@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/RunTime.h"
+#include "platform/Screens.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
 #include "ui/Unit2.h"
@@ -141,23 +142,26 @@ void TForm1::FormActivate(TObject*) {
 
 // The help screen.
 void TForm1::Help1Click(TObject*) {
-    Label1->SetCaption("Quazzle");
-    helpmemo->Show();
-    Memo1->Hide();
-    Button1->Hide();
-    Button4->Hide();
-    Label5->Hide();
-    Label3->Hide();
-    Button8->Hide();
-    Button3->Hide();
-    ListBox1->Hide();
-    Edit2->Hide();
-    Button6->Hide();
-    Button7->Hide();
-    Label4->Hide();
-    Label2->Hide();
-    Edit1->Hide();
-    Button2->Hide();
+    using enum TScreenChange;
+    ApplyScreen({
+        {Label1, Caption, "Quazzle"},
+        {helpmemo, Show},
+        {Memo1, Hide},
+        {Button1, Hide},
+        {Button4, Hide},
+        {Label5, Hide},
+        {Label3, Hide},
+        {Button8, Hide},
+        {Button3, Hide},
+        {ListBox1, Hide},
+        {Edit2, Hide},
+        {Button6, Hide},
+        {Button7, Hide},
+        {Label4, Hide},
+        {Label2, Hide},
+        {Edit1, Hide},
+        {Button2, Hide},
+    });
 }
 
 void TForm1::Purchase1Click(TObject*) {

@@ -76,6 +76,10 @@ public:
     void ShowFilledStory();
     // Plays the story whose text Memo1 holds; fileName is its NAME.DAT.
     void PlayStory(const ShortString& fileName);
+
+private:
+    // The screen change of "&Random Story" and "&List of Stories", one column for both.
+    void StoryCommandScreen();
 };
 
 extern TForm1* Form1;

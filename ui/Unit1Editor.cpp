@@ -1,40 +1,44 @@
 // The story editor of the main window: a new story, saving, leaving without saving.
 
 #include "platform/Dialogs.h"
+#include "platform/Screens.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
 void TForm1::Open1Click(TObject*) {
-    ListBox1->Hide();
-    Label4->Hide();
-    Edit2->Hide();
-    Label3->Hide();
-    Button6->Hide();
-    Button7->Hide();
-    Button8->Hide();
-    Button3->Hide();
-    Label5->Hide();
-    Label1->SetCaption("Quazzle");
+    using enum TScreenChange;
     NewStory = 1;
-    Button2->Hide();
-    Edit1->Hide();
-    Label2->Hide();
+    ApplyScreen({
+        {Label1, Caption, "Quazzle"},
+        {Label5, Hide},
+        {Label3, Hide},
+        {Button8, Hide},
+        {Button3, Hide},
+        {ListBox1, Hide},
+        {Edit2, Hide},
+        {Button6, Hide},
+        {Button7, Hide},
+        {Label4, Hide},
+        {Label2, Hide},
+        {Edit1, Hide},
+        {Button2, Hide},
+    });
     if (Form2->ListBox1->Items().Count() >= MaxStories) {
         ShowMessage("Full: 100 stories");
         return;
     }
-    Memo1->Show();
-    ComboBox1->SetTop(46);
-    ComboBox1->SetLeft(272);
-    ComboBox1->Show();
-    Memo1->SetReadOnly(false);
-    helpmemo->Hide();
-    Button1->Show();
-    Button4->Show();
-    Memo1->Clear();
-    Memo1->SetFocus();
+    ApplyScreen({
+        {helpmemo, Hide},
+        {Memo1, Show},
+        {Memo1, Empty},
+        {Memo1, Focus},
+        {Memo1, Editable},
+        {ComboBox1, ShowAt, {}, 272, 46},
+        {Button1, Show},
+        {Button4, Show},
+    });
 }
 
 void TForm1::Button1Click(TObject*) {
@@ -51,17 +55,23 @@ void TForm1::Button1Click(TObject*) {
     // saved again, not in a hidden box that no command shows again.
     int selected = Form2->ListBox1->ItemIndex();
     if (selected >= 0) SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected));
-    Memo1->Hide();
-    Button1->Hide();
-    helpmemo->Hide();
-    Button4->Hide();
+    using enum TScreenChange;
+    ApplyScreen({
+        {helpmemo, Hide},
+        {Memo1, Hide},
+        {Button1, Hide},
+        {Button4, Hide},
+    });
 }
 
 void TForm1::Button4Click(TObject*) {
-    ComboBox1->Hide();
-    Label1->SetCaption("Quazzle");
-    Button1->Hide();
-    helpmemo->Hide();
-    Button4->Hide();
-    Memo1->Hide();
+    using enum TScreenChange;
+    ApplyScreen({
+        {Label1, Caption, "Quazzle"},
+        {helpmemo, Hide},
+        {Memo1, Hide},
+        {ComboBox1, Hide},
+        {Button1, Hide},
+        {Button4, Hide},
+    });
 }

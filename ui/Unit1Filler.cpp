@@ -2,6 +2,7 @@
 
 #include "filling/StoryScanner.h"
 #include "platform/RunTime.h"
+#include "platform/Screens.h"
 #include "store/LineFile.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
@@ -98,11 +99,15 @@ void TForm1::Button2Click(TObject*) {
 }
 
 void TForm1::ShowFilledStory() {
-    Label1->SetCaption(("Quazzle " + CurrentStory).view());
-    Button2->Hide();
-    Label2->Hide();
-    Edit1->Hide();
-    Memo1->SetReadOnly(true);
+    using enum TScreenChange;
+    ShortString title = "Quazzle " + CurrentStory;
+    ApplyScreen({
+        {Label1, Caption, title.view()},
+        {Label2, Hide},
+        {Edit1, Hide},
+        {Button2, Hide},
+        {Memo1, ReadOnly},
+    });
     // Memo2 is as wide as Memo1, so its lines show in Memo1 just as they were collected.
     Memo1->SetText(Memo2->Text());
     Memo1->Show();

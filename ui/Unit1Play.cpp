@@ -2,25 +2,31 @@
 
 #include "platform/Dialogs.h"
 #include "platform/RunTime.h"
+#include "platform/Screens.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 void TForm1::PlayStory(const ShortString& fileName) {
+    using enum TScreenChange;
     std::string_view name = fileName.view();
     CurrentStory = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
-    Memo2->Clear();
     LineNo = 1;
     CharPos = 1;
     OutLine.clear();
-    Memo1->Hide();
     StoryDone = false;
     OpenStarAtEnd = false;
+    ApplyScreen({
+        {Memo1, Hide},
+        {Memo2, Empty},
+    });
     ScanStory();
     if (StoryDone) {
-        Button2->Hide();
-        Label2->Hide();
-        Edit1->Hide();
+        ApplyScreen({
+            {Label2, Hide},
+            {Edit1, Hide},
+            {Button2, Hide},
+        });
         ShowMessage("Problem with saved game");
         return;
     }
@@ -30,22 +36,29 @@ void TForm1::PlayStory(const ShortString& fileName) {
     } while (!StoryDone);
 }
 
+void TForm1::StoryCommandScreen() {
+    using enum TScreenChange;
+    ApplyScreen({
+        {Label1, Caption, "Quazzle"},
+        {helpmemo, Hide},
+        {Memo1, Hide},
+        {ComboBox1, Hide},
+        {Button1, Hide},
+        {Button4, Hide},
+        {Label5, Hide},
+        {Label3, Hide},
+        {Button8, Hide},
+        {Button3, Hide},
+        {ListBox1, Hide},
+        {Edit2, Hide},
+        {Button6, Hide},
+        {Button7, Hide},
+        {Label4, Hide},
+    });
+}
+
 void TForm1::Playgame1Click(TObject*) {
-    ListBox1->Hide();
-    Label4->Hide();
-    Edit2->Hide();
-    Label3->Hide();
-    Button6->Hide();
-    Button7->Hide();
-    Button8->Hide();
-    Button3->Hide();
-    Label5->Hide();
-    ComboBox1->Hide();
-    Memo1->Hide();
-    Button1->Hide();
-    helpmemo->Hide();
-    Button4->Hide();
-    Label1->SetCaption("Quazzle");
+    StoryCommandScreen();
     const TItemModel& stories = Form2->ListBox1->Items();
     if (stories.Count() == 0) {
         ShowMessage("No stories currently");

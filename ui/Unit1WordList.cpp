@@ -1,6 +1,7 @@
 // The word list screen of the main window: word types, their words, erasing the list.
 
 #include "platform/Dialogs.h"
+#include "platform/Screens.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
@@ -24,29 +25,32 @@ template <class Load> void LoadOrUnselect(TComboBox& types, Load&& load) {
 } // namespace
 
 void TForm1::WordList1Click(TObject*) {
-    Label1->SetCaption("Quazzle");
+    using enum TScreenChange;
     NewStory = 1;
-    Button2->Hide();
-    Edit1->Hide();
-    Label2->Hide();
-    Memo1->Hide();
-    Button1->Hide();
-    helpmemo->Hide();
-    Button4->Hide();
-    Label5->Hide();
-    Label3->Show();
-    Edit2->Clear();
-    ComboBox1->SetLeft(178);
-    ComboBox1->SetTop(153);
-    ComboBox1->Show();
-    Button8->Show();
-    Button3->Show();
+    ApplyScreen({
+        {Label1, Caption, "Quazzle"},
+        {helpmemo, Hide},
+        {Memo1, Hide},
+        {ComboBox1, ShowAt, {}, 178, 153},
+        {Button1, Hide},
+        {Button4, Hide},
+        {Label5, Hide},
+        {Label3, Show},
+        {Button8, Show},
+        {Button3, Show},
+        {Edit2, Empty},
+        {Label2, Hide},
+        {Edit1, Hide},
+        {Button2, Hide},
+    });
     LoadTypes(*ComboBox1);
     if (ComboBox1->Items().Count() == 0) return;
-    ListBox1->Show();
-    Edit2->Show();
-    Button6->Show();
-    Button7->Show();
+    ApplyScreen({
+        {ListBox1, Show},
+        {Edit2, Show},
+        {Button6, Show},
+        {Button7, Show},
+    });
     ComboBox1->SetItemIndex(0);
     ComboBox1Click(ComboBox1);
 }
@@ -55,12 +59,16 @@ void TForm1::ComboBox1Click(TObject*) {
     int type = ComboBox1->ItemIndex();
     bool present = false;
     LoadOrUnselect(*ComboBox1, [&] { present = LoadWords(*ListBox1, type); });
-    if (present) {
-        Label4->SetCaption((ComboBox1->Items().Get(type) + " list").view());
-        Label4->Show();
-    } else {
-        Label4->Hide();
+    using enum TScreenChange;
+    if (!present) {
+        ApplyScreen({{Label4, Hide}});
+        return;
     }
+    ShortString heading = ComboBox1->Items().Get(type) + " list";
+    ApplyScreen({
+        {Label4, Caption, heading.view()},
+        {Label4, Show},
+    });
 }
 
 void TForm1::Button8Click(TObject*) {
@@ -68,11 +76,14 @@ void TForm1::Button8Click(TObject*) {
     LoadOrUnselect(*ComboBox1, [&] { result = AddType(*ComboBox1, *ListBox1, ComboBox1->Text().view()); });
     if (result != TAddTypeResult::Added) return;
     ComboBox1Click(ComboBox1);
-    ListBox1->Show();
-    Edit2->Show();
-    Label3->Show();
-    Button6->Show();
-    Button7->Show();
+    using enum TScreenChange;
+    ApplyScreen({
+        {Label3, Show},
+        {ListBox1, Show},
+        {Edit2, Show},
+        {Button6, Show},
+        {Button7, Show},
+    });
 }
 
 void TForm1::Button6Click(TObject*) {
@@ -87,9 +98,12 @@ void TForm1::Button3Click(TObject*) {
     if (ComboBox1->Items().Count() == 0) return;
     if (ConfirmDialogPos("Delete entire word list?", 205, 240) != mrYes) return;
     EraseTypes(*ComboBox1, *ListBox1);
-    ListBox1->Hide();
-    Edit2->Hide();
-    Button6->Hide();
-    Button7->Hide();
-    Label4->Hide();
+    using enum TScreenChange;
+    ApplyScreen({
+        {ListBox1, Hide},
+        {Edit2, Hide},
+        {Button6, Hide},
+        {Button7, Hide},
+        {Label4, Hide},
+    });
 }

@@ -1,6 +1,7 @@
 #include "ui/Unit2.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Screens.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 
@@ -75,16 +76,18 @@ void TForm2::Button2Click(TObject*) {
         // selected, so no editor may stay open for an unread story while the chooser lets the
         // user pick another name.
         LoadStory(*Form1->Memo1, name);
-        Form1->Memo1->Show();
-        Form1->Button1->Show();
-        Form1->Button4->Show();
-        Form1->Label1->SetCaption("Quazzle " + name);
+        using enum TScreenChange;
+        ShortString title = "Quazzle " + name;
         bool sample = IsSampleStory(name);
-        Form1->Label5->SetVisible(sample);
-        Form1->Memo1->SetReadOnly(sample);
-        Form1->ComboBox1->SetLeft(272);
-        Form1->ComboBox1->SetTop(46);
-        Form1->ComboBox1->Show();
+        ApplyScreen({
+            {Form1->Label1, Caption, title.view()},
+            {Form1->Memo1, Show},
+            {Form1->Memo1, sample ? ReadOnly : Editable},
+            {Form1->ComboBox1, ShowAt, {}, 272, 46},
+            {Form1->Button1, Show},
+            {Form1->Button4, Show},
+            {Form1->Label5, sample ? Show : Hide},
+        });
     }
     Close();
 }
