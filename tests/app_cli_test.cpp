@@ -1,0 +1,383 @@
+// The program's command line, run as a user runs it: the built program in a folder of its own,
+// with no display and no Qt platform chosen. A printed play fills a story through the windows'
+// own play, prints it and leaves the folder as it was; errors say what the windows would have said.
+
+#include "tests/TestSupport.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Everything under a folder, with the bytes of every file: what "nothing written" is checked on.
+Files Snapshot(const fs::path& folder) {
+    Files all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        all[name] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
+    }
+    return all;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    // Runs the program in the test's folder, as from a terminal with no display.
+    Outcome Quazzle(const QStringList& arguments, const fs::path& in = {}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        // The user's own folder is looked for here, never in the real home.
+        env.insert("HOME", QString::fromStdString(home.string()));
+        if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QString::fromStdString((in.empty() ? work : in).string()));
+        process.start(QStringLiteral(QUAZZLE_PROGRAM), arguments);
+        Outcome run;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "the program did not end: " << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    void SetUp() override {
+        root = dir.Path();
+        work = root / "work";
+        home = root / "home";
+        fs::create_directory(work);
+        fs::create_directory(home);
+    }
+    void CopySamples(const fs::path& to) {
+        for (const auto& entry : fs::directory_iterator(QUAZZLE_SOURCE_SAMPLES_DIR))
+            fs::copy_file(entry.path(), to / entry.path().filename());
+    }
+
+    TempDir dir;
+    fs::path root, work, home;
+};
+
+// What a filled line may be: the story line with each star-word replaced by one upper-case word
+// of its type's word file between two blanks.
+class SampleWords {
+public:
+    explicit SampleWords(const fs::path& folder) {
+        std::vector<std::string> types = Lines(ReadFile(folder / "wordtype.w"));
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            QStringList words;
+            for (const std::string& word : Lines(ReadFile(folder / ("wordlist." + std::to_string(i)))))
+                if (!word.empty())
+                    words << QRegularExpression::escape(QString::fromStdString(word).toUpper());
+            m_words[types[i]] = words.join('|');
+        }
+    }
+    QRegularExpression Pattern(const std::string& storyLine) const {
+        QStringList parts = QString::fromStdString(storyLine).split('*');
+        QString pattern = "^";
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i % 2 == 0) {
+                pattern += QRegularExpression::escape(parts[i]);
+            } else {
+                auto words = m_words.find(parts[i].trimmed().toLower().toStdString());
+                EXPECT_NE(words, m_words.end()) << "no type " << parts[i].toStdString();
+                pattern += " (" + (words == m_words.end() ? QString("UNKNOWN") : words->second) + ") ";
+            }
+        }
+        return QRegularExpression(pattern + "$");
+    }
+
+private:
+    std::map<std::string, QString> m_words;
+};
+
+TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
+    Outcome version = Quazzle({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quazzle " QUAZZLE_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+
+    Outcome help = Quazzle({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: quazzle [options] [FOLDER]\n")) << help.out;
+    for (const char* option : {"--help", "--version", "--play <NAME>", "--random", "--seed <N>",
+                               "--user-folder", "--init", "FOLDER"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(Snapshot(work).empty());
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    const char* error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const UsageCase kUsageCases[] = {
+    {"UnknownOption", {"--bogus"}, "Unknown option 'bogus'."},
+    {"PlayWithoutName", {"--play"}, "Missing value after '--play'."},
+    {"PlayEmptyName", {"--play="}, "--play needs the NAME of a story."},
+    {"TwoPlays", {"--play", "A", "--play", "B"}, "Only one story can be played."},
+    {"PlayAndRandom", {"--play", "SAMPLEA", "--random"}, "Only one of --play, --random and --init can be given."},
+    {"RandomAndInit", {"--random", "--init"}, "Only one of --play, --random and --init can be given."},
+    {"SeedAlone", {"--seed", "1"}, "--seed goes with --play or --random."},
+    {"SeedWithInit", {"--init", "--seed", "1"}, "--seed goes with --play or --random."},
+    {"SeedNotANumber", {"--random", "--seed", "x1"}, "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedNegative", {"--random", "--seed", "-1"}, "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedTooLarge", {"--random", "--seed", "18446744073709551616"},
+     "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedHex", {"--random", "--seed=0x10"}, "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedTwice", {"--random", "--seed", "1", "--seed", "2"},
+     "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"TwoFolders", {"one", "two"}, "Only one FOLDER can be given."},
+    {"EmptyFolder", {""}, "The FOLDER is empty."},
+    {"FolderAndUserFolder", {"--user-folder", "one"}, "Give either FOLDER or --user-folder, not both."},
+};
+// clang-format on
+
+class UsageTest : public CommandLineTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, IsRefusedBeforeAnythingIsDone) {
+    CopySamples(work);
+    Files before = Snapshot(work);
+    Outcome run = Quazzle(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("quazzle: ") + GetParam().error + "\nTry 'quazzle --help'.\n");
+    EXPECT_EQ(Snapshot(work), before);
+    EXPECT_TRUE(Snapshot(home).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UsageTest, ::testing::ValuesIn(kUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --play of each sample, by any case of its name, in a folder holding the samples.
+class PlaySampleTest : public CommandLineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlaySampleTest, FillsEveryStarWordWithAWordOfItsType) {
+    CopySamples(work);
+    Files before = Snapshot(work);
+    Outcome run = Quazzle({"--play", GetParam()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Snapshot(work), before) << "a printed play writes nothing";
+
+    std::string story = ReadFile(work / (QString(GetParam()).toUpper().toStdString() + ".DAT"));
+    std::vector<std::string> storyLines = Lines(story), filled = Lines(run.out);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_EQ(run.out.find('*'), std::string::npos);
+    ASSERT_EQ(filled.size(), storyLines.size()) << run.out;
+    SampleWords words(work);
+    int starWords = 0;
+    for (std::size_t i = 0; i < storyLines.size(); ++i) {
+        starWords += static_cast<int>(std::count(storyLines[i].begin(), storyLines[i].end(), '*')) / 2;
+        EXPECT_TRUE(words.Pattern(storyLines[i]).match(QString::fromStdString(filled[i])).hasMatch())
+            << "story: " << storyLines[i] << "\nfilled: " << filled[i];
+    }
+    EXPECT_GT(starWords, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PlaySampleTest, ::testing::Values("SAMPLEA", "sampleb", "SampleC"));
+
+TEST_F(CommandLineTest, TheSameSeedGivesTheSameStory) {
+    CopySamples(work);
+    for (QStringList play : {QStringList{"--random"}, QStringList{"--play", "SAMPLEB"}}) {
+        Outcome first = Quazzle(play + QStringList{"--seed", "20"});
+        Outcome again = Quazzle(play + QStringList{"--seed=20"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(again.out, first.out) << play.join(' ').toStdString();
+        // Another seed picks other words, at least somewhere in the story.
+        Outcome other = Quazzle(play + QStringList{"--seed", "21"});
+        EXPECT_NE(other.out, first.out) << play.join(' ').toStdString();
+    }
+}
+
+TEST_F(CommandLineTest, EveryRandomPlayDrawsAfresh) {
+    CopySamples(work);
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        Outcome run = Quazzle({"--random"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        seen.insert(run.out);
+    }
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST_F(CommandLineTest, TextIsPrintedInUtf8) {
+    // Windows-1252 on disk: é is E9, è is E8, the euro sign 80.
+    WriteFile(work / "wordtype.w", "noun\r\n");
+    WriteFile(work / "wordlist.0", "cr\xE8me\r\n");
+    WriteFile(work / "CAFE.DAT", "Caf\xE9 *noun*\r\n\x80 5\r\n");
+    Outcome run = Quazzle({"--random"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Only a to z are raised to upper case.
+    EXPECT_EQ(run.out, "Caf\xC3\xA9  CR\xC3\xA8ME \n\xE2\x82\xAC 5\n");
+}
+
+struct FailureCase {
+    const char* name;
+    Files folder;
+    QStringList arguments;
+    const char* error;
+};
+
+const std::string kBig(40000, 'x');
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const FailureCase kFailureCases[] = {
+    {"RandomWithNoStories", {{"wordtype.w", "noun\r\n"}}, {"--random"}, "No stories currently\n"},
+    {"PlayWithNoStories", {}, {"--play", "SAMPLEA"}, "No stories currently\n"},
+    {"StoryNotThere", {{"ZOO.DAT", "A *noun*.\r\n"}}, {"--play", "Zoos"}, "No story named Zoos\n"},
+    {"NoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--play", "plain"}, "Problem with saved game\n"},
+    {"RandomNoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--random"}, "Problem with saved game\n"},
+    {"TooLong", {{"BIG.DAT", kBig}}, {"--play", "BIG"}, "Text greater than 32K.\n"},
+    {"StoryIsAFolder", {{"DIR.DAT/x", ""}}, {"--play", "DIR"}, "Cannot open file DIR.DAT.\n"},
+    {"RandomTooLong", {{"BIG.DAT", kBig}}, {"--random", "--seed", "3"}, "Text greater than 32K.\n"},
+};
+// clang-format on
+
+class FailureTest : public CommandLineTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, SaysWhatTheWindowWouldHaveShownAndWritesNothing) {
+    for (const auto& [name, bytes] : GetParam().folder) {
+        fs::create_directories((work / name).parent_path());
+        WriteFile(work / name, bytes);
+    }
+    Files before = Snapshot(work);
+    Outcome run = Quazzle(GetParam().arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().error);
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, FailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLineTest, APrintedPlayNeedsItsFolderAndMakesNone) {
+    for (QStringList play : {QStringList{"--random"}, QStringList{"--play", "SAMPLEA"}}) {
+        Outcome run = Quazzle(play + QStringList{"missing"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quazzle: cannot enter the folder missing: No such file or directory\n");
+        EXPECT_FALSE(fs::exists(work / "missing"));
+    }
+}
+
+TEST_F(CommandLineTest, APrintedPlayWorksInTheFolderGiven) {
+    fs::create_directory(work / "stories");
+    WriteFile(work / "stories" / "ONE.DAT", "Only *noun*.\r\n");
+    Outcome run = Quazzle({"--random", "stories"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // No type list: every star-word is unknown.
+    EXPECT_EQ(run.out, "Only  UNKNOWN .\n");
+}
+
+TEST_F(CommandLineTest, InitMakesANewFolderWithTheSamples) {
+    Outcome run = Quazzle({"--init", "new/stories"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    Files expected;
+    for (const auto& entry : fs::directory_iterator(QUAZZLE_SOURCE_SAMPLES_DIR))
+        expected[entry.path().filename().string()] = ReadFile(entry.path());
+    EXPECT_EQ(Snapshot(work / "new" / "stories"), expected);
+    // The folder is ready to play from.
+    Outcome play = Quazzle({"--play", "SAMPLEA"}, work / "new" / "stories");
+    EXPECT_EQ(play.status, 0) << play.err;
+}
+
+TEST_F(CommandLineTest, InitInTheCurrentFolderReplacesNothing) {
+    WriteFile(work / "wordlist.0", "mine\r\n");
+    WriteFile(work / "notes.txt", "keep");
+    Outcome run = Quazzle({"--init"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(work / "wordlist.0"), "mine\r\n");
+    EXPECT_EQ(ReadFile(work / "notes.txt"), "keep");
+    EXPECT_EQ(ReadFile(work / "SAMPLEA.DAT"), ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / "SAMPLEA.DAT"));
+    EXPECT_EQ(ReadFile(work / "wordlist.1"), ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / "wordlist.1"));
+}
+
+TEST_F(CommandLineTest, AFolderWithStoriesButNoTypeFileIsNotSeeded) {
+    WriteFile(work / "MINE.DAT", "My *noun*.\r\n");
+    Files before = Snapshot(work);
+    Outcome run = Quazzle({"--init"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+TEST_F(CommandLineTest, TheUserFolderIsUnderHome) {
+    Outcome run = Quazzle({"--init", "--user-folder"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(home / "Quazzle" / "SAMPLEA.DAT"));
+    EXPECT_TRUE(fs::exists(home / "Quazzle" / "wordtype.w"));
+    Outcome play = Quazzle({"--user-folder", "--play", "SAMPLEC"});
+    EXPECT_EQ(play.status, 0) << play.err;
+    EXPECT_TRUE(play.out.starts_with("Dear Grandma,\n")) << play.out;
+}
+
+TEST_F(CommandLineTest, AFolderThatCannotBeMadeIsReported) {
+    WriteFile(work / "taken", "a file");
+    Outcome run = Quazzle({"--init", "taken"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quazzle: taken is not a folder\n");
+    EXPECT_EQ(ReadFile(work / "taken"), "a file");
+}
+
+} // namespace
