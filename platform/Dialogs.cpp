@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,12 +21,7 @@ TDialogSeam& Seam() {
 }
 
 QString ToQt(std::string_view text) {
-    std::string lf;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lf.push_back(text[i]);
-    }
-    return AnsiToQt(lf);
+    return AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n"));
 }
 
 QWidget* Owner() {
