@@ -12,40 +12,43 @@ template <class T> T& As(TControl* control) {
     return *typed;
 }
 
+void Apply(TControl* control, const TScreenRow& row) {
+    switch (row.Change) {
+    case TScreenChange::Show:
+        control->Show();
+        break;
+    case TScreenChange::Hide:
+        control->Hide();
+        break;
+    case TScreenChange::ShowAt:
+        control->SetLeft(row.Left);
+        control->SetTop(row.Top);
+        control->Show();
+        break;
+    case TScreenChange::Caption:
+        As<TLabel>(control).SetCaption(row.Text);
+        break;
+    case TScreenChange::Empty:
+        if (auto* memo = dynamic_cast<TMemo*>(control))
+            memo->Clear();
+        else
+            As<TEdit>(control).Clear();
+        break;
+    case TScreenChange::Focus:
+        control->SetFocus();
+        break;
+    case TScreenChange::ReadOnly:
+        As<TMemo>(control).SetReadOnly(true);
+        break;
+    case TScreenChange::Editable:
+        As<TMemo>(control).SetReadOnly(false);
+        break;
+    }
+}
+
 } // namespace
 
 void ApplyScreen(std::initializer_list<TScreenRow> rows) {
-    for (const TScreenRow& row : rows) {
-        switch (row.Change) {
-        case TScreenChange::Show:
-            row.Control->Show();
-            break;
-        case TScreenChange::Hide:
-            row.Control->Hide();
-            break;
-        case TScreenChange::ShowAt:
-            row.Control->SetLeft(row.Left);
-            row.Control->SetTop(row.Top);
-            row.Control->Show();
-            break;
-        case TScreenChange::Caption:
-            As<TLabel>(row.Control).SetCaption(row.Text);
-            break;
-        case TScreenChange::Empty:
-            if (auto* memo = dynamic_cast<TMemo*>(row.Control))
-                memo->Clear();
-            else
-                As<TEdit>(row.Control).Clear();
-            break;
-        case TScreenChange::Focus:
-            row.Control->SetFocus();
-            break;
-        case TScreenChange::ReadOnly:
-            As<TMemo>(row.Control).SetReadOnly(true);
-            break;
-        case TScreenChange::Editable:
-            As<TMemo>(row.Control).SetReadOnly(false);
-            break;
-        }
-    }
+    for (const TScreenRow& row : rows)
+        for (TControl* control : row.Controls) Apply(control, row);
 }

@@ -18,8 +18,9 @@ enum class TScreenChange {
     Editable, // a memo made editable
 };
 
+// One row: its controls, in order, all changed the same way.
 struct TScreenRow {
-    TControl* Control;
+    std::initializer_list<TControl*> Controls;
     TScreenChange Change;
     std::string_view Text = {};
     int Left = 0;

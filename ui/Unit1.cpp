@@ -144,23 +144,11 @@ void TForm1::FormActivate(TObject*) {
 void TForm1::Help1Click(TObject*) {
     using enum TScreenChange;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {helpmemo, Show},
-        {Memo1, Hide},
-        {Button1, Hide},
-        {Button4, Hide},
-        {Label5, Hide},
-        {Label3, Hide},
-        {Button8, Hide},
-        {Button3, Hide},
-        {ListBox1, Hide},
-        {Edit2, Hide},
-        {Button6, Hide},
-        {Button7, Hide},
-        {Label4, Hide},
-        {Label2, Hide},
-        {Edit1, Hide},
-        {Button2, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{helpmemo}, Show},
+        {{Memo1, Button1, Button4, Label5, Label3, Button8, Button3, ListBox1, Edit2, Button6, Button7,
+          Label4, Label2, Edit1, Button2},
+         Hide},
     });
 }
 

@@ -17,25 +17,12 @@ void TForm1::ChooseGame1Click(TObject*) {
 void TForm1::Open2Click(TObject*) {
     using enum TScreenChange;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {helpmemo, Hide},
-        {Memo1, Hide},
-        {Memo1, Editable},
-        {ComboBox1, Hide},
-        {Button1, Hide},
-        {Button4, Hide},
-        {Label5, Hide},
-        {Label3, Hide},
-        {Button8, Hide},
-        {Button3, Hide},
-        {ListBox1, Hide},
-        {Edit2, Hide},
-        {Button6, Hide},
-        {Button7, Hide},
-        {Label4, Hide},
-        {Label2, Hide},
-        {Edit1, Hide},
-        {Button2, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{helpmemo, Memo1}, Hide},
+        {{Memo1}, Editable},
+        {{ComboBox1, Button1, Button4, Label5, Label3, Button8, Button3, ListBox1, Edit2, Button6, Button7,
+          Label4, Label2, Edit1, Button2},
+         Hide},
     });
     NewStory = 0;
     if (Form2->ListBox1->Items().Count() == 0) {

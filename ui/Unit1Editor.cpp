@@ -11,33 +11,23 @@ void TForm1::Open1Click(TObject*) {
     using enum TScreenChange;
     NewStory = 1;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {Label5, Hide},
-        {Label3, Hide},
-        {Button8, Hide},
-        {Button3, Hide},
-        {ListBox1, Hide},
-        {Edit2, Hide},
-        {Button6, Hide},
-        {Button7, Hide},
-        {Label4, Hide},
-        {Label2, Hide},
-        {Edit1, Hide},
-        {Button2, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{Label5, Label3, Button8, Button3, ListBox1, Edit2, Button6, Button7, Label4, Label2, Edit1,
+          Button2},
+         Hide},
     });
     if (Form2->ListBox1->Items().Count() >= MaxStories) {
         ShowMessage("Full: 100 stories");
         return;
     }
     ApplyScreen({
-        {helpmemo, Hide},
-        {Memo1, Show},
-        {Memo1, Empty},
-        {Memo1, Focus},
-        {Memo1, Editable},
-        {ComboBox1, ShowAt, {}, 272, 46},
-        {Button1, Show},
-        {Button4, Show},
+        {{helpmemo}, Hide},
+        {{Memo1}, Show},
+        {{Memo1}, Empty},
+        {{Memo1}, Focus},
+        {{Memo1}, Editable},
+        {{ComboBox1}, ShowAt, {}, 272, 46},
+        {{Button1, Button4}, Show},
     });
 }
 
@@ -57,21 +47,14 @@ void TForm1::Button1Click(TObject*) {
     if (selected >= 0) SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected));
     using enum TScreenChange;
     ApplyScreen({
-        {helpmemo, Hide},
-        {Memo1, Hide},
-        {Button1, Hide},
-        {Button4, Hide},
+        {{helpmemo, Memo1, Button1, Button4}, Hide},
     });
 }
 
 void TForm1::Button4Click(TObject*) {
     using enum TScreenChange;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {helpmemo, Hide},
-        {Memo1, Hide},
-        {ComboBox1, Hide},
-        {Button1, Hide},
-        {Button4, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{helpmemo, Memo1, ComboBox1, Button1, Button4}, Hide},
     });
 }

@@ -102,11 +102,9 @@ void TForm1::ShowFilledStory() {
     using enum TScreenChange;
     ShortString title = "Quazzle " + CurrentStory;
     ApplyScreen({
-        {Label1, Caption, title.view()},
-        {Label2, Hide},
-        {Edit1, Hide},
-        {Button2, Hide},
-        {Memo1, ReadOnly},
+        {{Label1}, Caption, title.view()},
+        {{Label2, Edit1, Button2}, Hide},
+        {{Memo1}, ReadOnly},
     });
     // Memo2 is as wide as Memo1, so its lines show in Memo1 just as they were collected.
     Memo1->SetText(Memo2->Text());

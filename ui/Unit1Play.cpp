@@ -17,15 +17,13 @@ void TForm1::PlayStory(const ShortString& fileName) {
     StoryDone = false;
     OpenStarAtEnd = false;
     ApplyScreen({
-        {Memo1, Hide},
-        {Memo2, Empty},
+        {{Memo1}, Hide},
+        {{Memo2}, Empty},
     });
     ScanStory();
     if (StoryDone) {
         ApplyScreen({
-            {Label2, Hide},
-            {Edit1, Hide},
-            {Button2, Hide},
+            {{Label2, Edit1, Button2}, Hide},
         });
         ShowMessage("Problem with saved game");
         return;
@@ -39,21 +37,10 @@ void TForm1::PlayStory(const ShortString& fileName) {
 void TForm1::StoryCommandScreen() {
     using enum TScreenChange;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {helpmemo, Hide},
-        {Memo1, Hide},
-        {ComboBox1, Hide},
-        {Button1, Hide},
-        {Button4, Hide},
-        {Label5, Hide},
-        {Label3, Hide},
-        {Button8, Hide},
-        {Button3, Hide},
-        {ListBox1, Hide},
-        {Edit2, Hide},
-        {Button6, Hide},
-        {Button7, Hide},
-        {Label4, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{helpmemo, Memo1, ComboBox1, Button1, Button4, Label5, Label3, Button8, Button3, ListBox1, Edit2,
+          Button6, Button7, Label4},
+         Hide},
     });
 }
 

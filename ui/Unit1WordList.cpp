@@ -28,28 +28,18 @@ void TForm1::WordList1Click(TObject*) {
     using enum TScreenChange;
     NewStory = 1;
     ApplyScreen({
-        {Label1, Caption, "Quazzle"},
-        {helpmemo, Hide},
-        {Memo1, Hide},
-        {ComboBox1, ShowAt, {}, 178, 153},
-        {Button1, Hide},
-        {Button4, Hide},
-        {Label5, Hide},
-        {Label3, Show},
-        {Button8, Show},
-        {Button3, Show},
-        {Edit2, Empty},
-        {Label2, Hide},
-        {Edit1, Hide},
-        {Button2, Hide},
+        {{Label1}, Caption, "Quazzle"},
+        {{helpmemo, Memo1}, Hide},
+        {{ComboBox1}, ShowAt, {}, 178, 153},
+        {{Button1, Button4, Label5}, Hide},
+        {{Label3, Button8, Button3}, Show},
+        {{Edit2}, Empty},
+        {{Label2, Edit1, Button2}, Hide},
     });
     LoadTypes(*ComboBox1);
     if (ComboBox1->Items().Count() == 0) return;
     ApplyScreen({
-        {ListBox1, Show},
-        {Edit2, Show},
-        {Button6, Show},
-        {Button7, Show},
+        {{ListBox1, Edit2, Button6, Button7}, Show},
     });
     ComboBox1->SetItemIndex(0);
     ComboBox1Click(ComboBox1);
@@ -61,13 +51,13 @@ void TForm1::ComboBox1Click(TObject*) {
     LoadOrUnselect(*ComboBox1, [&] { present = LoadWords(*ListBox1, type); });
     using enum TScreenChange;
     if (!present) {
-        ApplyScreen({{Label4, Hide}});
+        ApplyScreen({{{Label4}, Hide}});
         return;
     }
     ShortString heading = ComboBox1->Items().Get(type) + " list";
     ApplyScreen({
-        {Label4, Caption, heading.view()},
-        {Label4, Show},
+        {{Label4}, Caption, heading.view()},
+        {{Label4}, Show},
     });
 }
 
@@ -78,11 +68,7 @@ void TForm1::Button8Click(TObject*) {
     ComboBox1Click(ComboBox1);
     using enum TScreenChange;
     ApplyScreen({
-        {Label3, Show},
-        {ListBox1, Show},
-        {Edit2, Show},
-        {Button6, Show},
-        {Button7, Show},
+        {{Label3, ListBox1, Edit2, Button6, Button7}, Show},
     });
 }
 
@@ -100,10 +86,6 @@ void TForm1::Button3Click(TObject*) {
     EraseTypes(*ComboBox1, *ListBox1);
     using enum TScreenChange;
     ApplyScreen({
-        {ListBox1, Hide},
-        {Edit2, Hide},
-        {Button6, Hide},
-        {Button7, Hide},
-        {Label4, Hide},
+        {{ListBox1, Edit2, Button6, Button7, Label4}, Hide},
     });
 }

@@ -80,13 +80,12 @@ void TForm2::Button2Click(TObject*) {
         ShortString title = "Quazzle " + name;
         bool sample = IsSampleStory(name);
         ApplyScreen({
-            {Form1->Label1, Caption, title.view()},
-            {Form1->Memo1, Show},
-            {Form1->Memo1, sample ? ReadOnly : Editable},
-            {Form1->ComboBox1, ShowAt, {}, 272, 46},
-            {Form1->Button1, Show},
-            {Form1->Button4, Show},
-            {Form1->Label5, sample ? Show : Hide},
+            {{Form1->Label1}, Caption, title.view()},
+            {{Form1->Memo1}, Show},
+            {{Form1->Memo1}, sample ? ReadOnly : Editable},
+            {{Form1->ComboBox1}, ShowAt, {}, 272, 46},
+            {{Form1->Button1, Form1->Button4}, Show},
+            {{Form1->Label5}, sample ? Show : Hide},
         });
     }
     Close();
