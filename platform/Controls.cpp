@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,15 @@ ShortString TLabel::Caption() const {
 void TLabel::SetCaption(std::string_view caption) {
     Label()->setText(AnsiToQt(ShortString(caption).view()));
     if (m_autoSize) Label()->resize(Label()->sizeHint());
+}
+
+void TLabel::CondenseToFit() {
+    QFont font = Label()->font();
+    for (int stretch = 99; stretch >= 70; --stretch) {
+        if (QFontMetrics(font).horizontalAdvance(Label()->text()) <= Label()->width()) break;
+        font.setStretch(stretch);
+    }
+    Label()->setFont(font);
 }
 
 void TLabel::ApplyDesign(const TDesign& d) {

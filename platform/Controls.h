@@ -87,6 +87,9 @@ public:
     ShortString Caption() const;
     void SetCaption(std::string_view caption);
     bool AutoSize() const { return m_autoSize; }
+    // Condenses the font just enough (to 70 % at the most) for the caption to keep to the label's
+    // width on one line: the stand-in fonts are wider than those the windows were laid out for.
+    void CondenseToFit();
     void ApplyDesign(const TDesign& design) override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "tests/TestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,6 +143,40 @@ TEST_F(PlatformControls, AWordWrappedLabelKeepsItsBox) {
     EXPECT_TRUE(static_cast<QLabel*>(notes->Widget())->wordWrap());
 }
 
+TEST_F(PlatformControls, ACondensedLabelKeepsToItsWidthOnOneLine) {
+    TLabel* caption = form.Add<TLabel>();
+    auto* label = static_cast<QLabel*>(caption->Widget());
+    caption->SetFont(kSystemFont);
+    caption->SetCaption("Name for story: 8 or less letters");
+    int natural = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    enum Expect { Unchanged, Fits, Narrowest };
+    struct {
+        int width;
+        Expect expect;
+    } const table[] = {{natural + 5, Unchanged}, {natural * 9 / 10, Fits}, {natural / 3, Narrowest}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.width);
+        caption->SetBounds(13, 24, row.width, 16);
+        caption->SetFont(kSystemFont);
+        int before = label->font().stretch();
+        caption->CondenseToFit();
+        int stretch = label->font().stretch();
+        switch (row.expect) {
+        case Unchanged:
+            EXPECT_EQ(stretch, before);
+            break;
+        case Fits:
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), row.width);
+            EXPECT_GE(stretch, 70);
+            EXPECT_LT(stretch, 100);
+            break;
+        case Narrowest:
+            EXPECT_EQ(stretch, 70) << "no narrower than 70 %";
+            break;
+        }
+    }
+}
+
 TEST_F(PlatformControls, CaptionsAndTextsKeepTheirFirst255Characters) {
     title->SetCaption(std::string(300, 'c'));
     EXPECT_EQ(title->Caption().str(), std::string(255, 'c'));
@@ -174,7 +209,10 @@ TEST(PlatformColour, NumbersHoldBlueHighAndRedLow) {
         {clGray, QColor(128, 128, 128)}, {clGreen, QColor(0, 128, 0)},     {clLime, QColor(0, 255, 0)},
         {clYellow, QColor(255, 255, 0)}, {clWhite, QColor(255, 255, 255)},
     };
-    for (const auto& row : table) EXPECT_EQ(ToQColor(row.number), row.colour) << row.number;
+    for (const auto& row : table) {
+        EXPECT_EQ(ToQColor(row.number), row.colour) << row.number;
+        EXPECT_EQ(FromQColor(row.colour), row.number) << row.number;
+    }
     EXPECT_EQ(ToQColor(clWindowText), QGuiApplication::palette().color(QPalette::WindowText));
 }
 

@@ -4,26 +4,10 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <QFontMetrics>
-#include <QLabel>
-
 TForm3* Form3 = nullptr;
 
 namespace {
 const TFontDesign kWindowFont{"System", 13, clWindowText, false};
-
-// The stand-in for "System" is wider than the font the dialog was laid out for. Condensed just
-// enough, the caption keeps to its box on one line instead of running under "O&k".
-void FitCaption(TLabel* label) {
-    auto* widget = static_cast<QLabel*>(label->Widget());
-    QFont font = widget->font();
-    for (int stretch = 99; stretch >= 70; --stretch) {
-        if (QFontMetrics(font).horizontalAdvance(widget->text()) <= widget->width()) break;
-        font.setStretch(stretch);
-    }
-    widget->setFont(font);
-}
-
 } // namespace
 
 TForm3::TForm3() {
@@ -44,7 +28,8 @@ TForm3::TForm3() {
         {Button2, 233, 58,  89, 33, "&Cancel",                           true,   2},
     });
     // clang-format on
-    FitCaption(Label1);
+    // On one line inside its box, not running under "O&k".
+    Label1->CondenseToFit();
 
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
