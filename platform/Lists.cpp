@@ -123,20 +123,20 @@ TComboBox::TComboBox(QWidget* parent)
     });
     // Emptying the items leaves the text of the field as it was.
     QObject::connect(m_items, &QAbstractItemModel::modelAboutToBeReset, c,
-                     [c] { c->setProperty("quazzleKeepText", c->lineEdit()->text()); });
-    QObject::connect(m_items, &QAbstractItemModel::modelReset, c, [c] {
+                     [this, c] { m_keptText = c->lineEdit()->text(); });
+    QObject::connect(m_items, &QAbstractItemModel::modelReset, c, [this, c] {
         c->setCurrentIndex(-1);
-        c->lineEdit()->setText(c->property("quazzleKeepText").toString());
+        c->lineEdit()->setText(m_keptText);
     });
     // Qt selects the first item that arrives in an empty box; the list here selects only on request.
-    QObject::connect(m_items, &QAbstractItemModel::rowsAboutToBeInserted, c, [c] {
-        c->setProperty("quazzleKeepText", c->lineEdit()->text());
-        c->setProperty("quazzleKeepIndex", c->currentIndex());
+    QObject::connect(m_items, &QAbstractItemModel::rowsAboutToBeInserted, c, [this, c] {
+        m_keptText = c->lineEdit()->text();
+        m_keptIndex = c->currentIndex();
     });
-    QObject::connect(m_items, &QAbstractItemModel::rowsInserted, c, [c] {
-        if (c->property("quazzleKeepIndex").toInt() >= 0) return;
+    QObject::connect(m_items, &QAbstractItemModel::rowsInserted, c, [this, c] {
+        if (m_keptIndex >= 0) return;
         c->setCurrentIndex(-1);
-        c->lineEdit()->setText(c->property("quazzleKeepText").toString());
+        c->lineEdit()->setText(m_keptText);
     });
 }
 

@@ -4,6 +4,8 @@
 #include "platform/Controls.h"
 #include "platform/ItemModel.h"
 
+#include <QString>
+
 class QListView;
 class QComboBox;
 
@@ -54,4 +56,7 @@ public:
 
 private:
     TItemModel* m_items;
+    // The field's text and the selection while the items change, to be put back afterwards.
+    QString m_keptText;
+    int m_keptIndex = -1;
 };
