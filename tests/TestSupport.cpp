@@ -149,20 +149,39 @@ std::string ErrorOf(const std::function<void()>& call) {
     return {};
 }
 
+const std::array<const char*, 19> kMainControls = {"Label1",  "Label2",    "Label3",   "Label4",  "Label5",
+                                                   "Memo1",   "Button1",   "Button2",  "Edit1",   "Button4",
+                                                   "Memo2",   "ComboBox1", "ListBox1", "Button6", "Button7",
+                                                   "Button8", "Edit2",     "Button3",  "helpmemo"};
+
 TControl* ControlNamed(TForm1& f, const std::string& name) {
-    const std::pair<const char*, TControl*> all[] = {
-        {"Label1", f.Label1},     {"Label2", f.Label2},   {"Label3", f.Label3},
-        {"Label4", f.Label4},     {"Label5", f.Label5},   {"Memo1", f.Memo1},
-        {"Button1", f.Button1},   {"Button2", f.Button2}, {"Edit1", f.Edit1},
-        {"Button4", f.Button4},   {"Memo2", f.Memo2},     {"ComboBox1", f.ComboBox1},
-        {"ListBox1", f.ListBox1}, {"Button6", f.Button6}, {"Button7", f.Button7},
-        {"Button8", f.Button8},   {"Edit2", f.Edit2},     {"Button3", f.Button3},
-        {"helpmemo", f.helpmemo},
-    };
-    for (const auto& [n, control] : all)
-        if (name == n) return control;
+    // In the order of kMainControls.
+    const std::array<TControl*, kMainControls.size()> controls = {
+        f.Label1,  f.Label2,  f.Label3,  f.Label4,  f.Label5,    f.Memo1,    f.Button1,
+        f.Button2, f.Edit1,   f.Button4, f.Memo2,   f.ComboBox1, f.ListBox1, f.Button6,
+        f.Button7, f.Button8, f.Edit2,   f.Button3, f.helpmemo};
+    for (std::size_t i = 0; i < kMainControls.size(); ++i)
+        if (name == kMainControls[i]) return controls[i];
     ADD_FAILURE() << "no control " << name;
     return nullptr;
+}
+
+std::vector<std::string> ShownControls() {
+    std::vector<std::string> shown;
+    for (const char* name : kMainControls)
+        if (ControlNamed(*Form1, name)->Visible()) shown.push_back(name);
+    return shown;
+}
+
+std::ostream& operator<<(std::ostream& os, const NamedCase& row) {
+    return os << row.name;
+}
+
+std::string Numbered(std::string_view prefix, long number) {
+    // Appended, not joined with +: GCC 12 sees an overlap that is not there in "S" + std::to_string(n).
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
 }
 
 std::string Printable(std::string_view bytes) {

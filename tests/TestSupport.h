@@ -5,10 +5,12 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,10 +84,29 @@ private:
 // The message of the error a call raises; empty when it raises none.
 std::string ErrorOf(const std::function<void()>& call);
 
+// The designer names of the main window's controls, in the order of its layout table.
+extern const std::array<const char*, 19> kMainControls;
 // A control of the main window by its designer name; a test failure when there is none.
 class TForm1;
 class TControl;
 TControl* ControlNamed(TForm1& form, const std::string& name);
+// The names of Form1's controls that are set visible, in the order of kMainControls.
+std::vector<std::string> ShownControls();
+
+// A row of a table of cases: its name names the test and stands for the row in failure messages.
+struct NamedCase {
+    const char* name;
+};
+std::ostream& operator<<(std::ostream& os, const NamedCase& row);
+// For INSTANTIATE_TEST_SUITE_P: each row's test is named by its name.
+struct CaseName {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
+};
+
+// A prefix and a number as one text ("S1000"), for made-up names and lines.
+std::string Numbered(std::string_view prefix, long number);
 
 // Bytes as a readable test name: letters and digits as they are, every other byte as xHH.
 std::string Printable(std::string_view bytes);

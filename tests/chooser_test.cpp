@@ -25,19 +25,6 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-const char* const kMainControls[] = {"Label1",  "Label2",    "Label3",   "Label4",  "Label5",
-                                     "Memo1",   "Button1",   "Button2",  "Edit1",   "Button4",
-                                     "Memo2",   "ComboBox1", "ListBox1", "Button6", "Button7",
-                                     "Button8", "Edit2",     "Button3",  "helpmemo"};
-
-// The main window's controls that are set visible, in the order above.
-Items ShownControls() {
-    Items shown;
-    for (const char* name : kMainControls)
-        if (ControlNamed(*Form1, name)->Visible()) shown.push_back(name);
-    return shown;
-}
-
 TControl* ChooserControl(const std::string& name) {
     if (name == "Label1") return Form2->Label1;
     if (name == "ListBox1") return Form2->ListBox1;
@@ -253,15 +240,10 @@ TEST_F(ChooserLayout, TheWindowItself) {
 
 // --- the mode, applied at every activation
 
-struct TagCase {
-    const char* name;
+struct TagCase : NamedCase {
     long tag;
     bool editing;
 };
-
-void PrintTo(const TagCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChooserModeByTag : public ChooserTest, public ::testing::WithParamInterface<TagCase> {};
 
@@ -280,20 +262,15 @@ INSTANTIATE_TEST_SUITE_P(Chooser, ChooserModeByTag,
                          ::testing::Values(TagCase{"Zero", 0, false}, TagCase{"One", 1, false},
                                            TagCase{"Two", 2, true}, TagCase{"Three", 3, false},
                                            TagCase{"Minus2", -2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- the two commands that open it
 
-struct OpeningCase {
-    const char* name;
+struct OpeningCase : NamedCase {
     TMenuItem* TForm1::*item;
     bool editing;
     const char* refusal; // when the story list is empty
 };
-
-void PrintTo(const OpeningCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChooserOpening : public ChooserTest, public ::testing::WithParamInterface<OpeningCase> {
 protected:
@@ -412,24 +389,19 @@ INSTANTIATE_TEST_SUITE_P(
     Chooser, ChooserOpening,
     ::testing::Values(OpeningCase{"ListOfStories", &TForm1::ChooseGame1, false, "No stories currently"},
                       OpeningCase{"Open", &TForm1::Open2, true, "No games stored currently"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- playing and editing the picked story
 
 enum class Pick { Button, DoubleClick };
 
-struct PickCase {
-    const char* name;
+struct PickCase : NamedCase {
     const char* story;
     Pick how;
     Items filled;     // the filled story, for a play
     bool sample;      // for an edit
     const char* text; // the file's text, for an edit
 };
-
-void PrintTo(const PickCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChooserPick : public ChooserTest, public ::testing::WithParamInterface<PickCase> {
 protected:
@@ -473,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Chooser, ChooserPlay,
                                                     Items{"An  CAT  ran."}, false, nullptr},
                                            PickCase{"SampleByButton", "SAMPLEA", Pick::Button,
                                                     Items{"A sample  CAT ."}, false, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_P(ChooserEdit, OpensThePickedStoryInTheEditor) {
     const PickCase& c = GetParam();
@@ -510,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"SampleByButton", "SAMPLEA", Pick::Button, {}, true, kSample},
                       PickCase{"AntByDoubleClick", "ANT", Pick::DoubleClick, {}, false, kAnt},
                       PickCase{"SampleByDoubleClick", "SAMPLEA", Pick::DoubleClick, {}, true, kSample}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(ChooserTest, SavingAnOpenedStoryWritesItBackUnderItsName) {
     ASSERT_NO_FATAL_FAILURE(StartWithStories());
@@ -684,14 +656,9 @@ TEST_F(ChooserTest, DeletingEveryStoryLeavesItOpenAndEmptyAndBothCommandsThenRef
 
 // --- every way out
 
-struct WayOutCase {
-    const char* name;
+struct WayOutCase : NamedCase {
     std::function<void()> leave;
 };
-
-void PrintTo(const WayOutCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChooserWayOut : public ChooserTest, public ::testing::WithParamInterface<WayOutCase> {};
 
@@ -737,7 +704,7 @@ INSTANTIATE_TEST_SUITE_P(Chooser, ChooserWayOut,
                                            WayOutCase{"MainWindowShown", [] { Form1->Show(); }},
                                            WayOutCase{"MainWindowActivatedByTheWindowSystem",
                                                       MainWindowActivatedByTheWindowSystem}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ChooserTest, AClickOnTheMenuBarClosesItBeforeTheCommandRuns) {
     ASSERT_NO_FATAL_FAILURE(StartWithStories());
@@ -759,16 +726,11 @@ TEST_F(ChooserTest, AClickOnTheMenuBarClosesItBeforeTheCommandRuns) {
 
 enum class Cause { Gone, TooLarge, NotAFile };
 
-struct FailedLoadCase {
-    const char* name;
+struct FailedLoadCase : NamedCase {
     bool editing;
     Cause cause;
     const char* error;
 };
-
-void PrintTo(const FailedLoadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ChooserFailedLoad : public ChooserTest, public ::testing::WithParamInterface<FailedLoadCase> {};
 
@@ -824,7 +786,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedLoadCase{"EditGone", true, Cause::Gone, "Cannot open file ZOO.DAT."},
                       FailedLoadCase{"EditTooLarge", true, Cause::TooLarge, "Text greater than 32K."},
                       FailedLoadCase{"EditNotAFile", true, Cause::NotAFile, "Cannot open file ZOO.DAT."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The editor saves under the chooser's selection, so it must not be left open for a story that was
 // never read while the chooser stays up to have another name picked.

@@ -29,10 +29,6 @@ namespace {
 
 using Items = std::vector<std::string>;
 
-const char* const kNames[] = {"Label1",  "Label2",  "Label3",  "Label4",  "Label5",    "Memo1",    "Button1",
-                              "Button2", "Edit1",   "Button4", "Memo2",   "ComboBox1", "ListBox1", "Button6",
-                              "Button7", "Button8", "Edit2",   "Button3", "helpmemo"};
-
 const char* const kZoo = "A *noun* sat.";
 const Items kUsed{"Name already used\r\nTry another name"};
 
@@ -43,13 +39,6 @@ void Press(TButton* button) {
 
 void Choose(TMenuItem* item) {
     item->Action()->trigger();
-}
-
-Items Shown() {
-    Items shown;
-    for (const char* name : kNames)
-        if (ControlNamed(*Form1, name)->Visible()) shown.push_back(name);
-    return shown;
 }
 
 Items Listed() {
@@ -213,8 +202,7 @@ TEST_F(StoryEditor, EnterAndEscapeInTheNameDialogDoNothing) {
 
 enum Event { Save, CancelEdit, ClickOnMainWindow, Ok, Cancel, CloseBox };
 
-struct EventCase {
-    const char* title;
+struct EventCase : NamedCase {
     Event event;
     int newStory;
     const char* text;    // in Memo1 before the event
@@ -224,10 +212,6 @@ struct EventCase {
     bool dialogOpen;
     std::map<std::string, std::string> files; // the working directory afterwards
 };
-
-void PrintTo(const EventCase& c, std::ostream* os) {
-    *os << c.title;
-}
 
 // "&Save Story" hides the word type box, then the name dialog's closing hides the rest of the editor.
 const Items kClosesTheEditor{"ComboBox1", "Memo1", "Button1", "Button4"};
@@ -239,7 +223,7 @@ protected:
     // Every control shown, the word type box at a place no command gives, so that a control an
     // event leaves alone can be told from one it hides. The story open is ZOO, or a new one.
     static void EverythingShown(const EventCase& c) {
-        for (const char* name : kNames) ControlNamed(*Form1, name)->Show();
+        for (const char* name : kMainControls) ControlNamed(*Form1, name)->Show();
         Form1->Label1->SetCaption("Quazzle ZOO");
         Form1->ComboBox1->SetLeft(3);
         Form1->ComboBox1->SetTop(4);
@@ -281,9 +265,9 @@ TEST_P(EditorEvents, ChangeExactlyTheirControls) {
     RunEvent(c.event);
 
     Items expected;
-    for (const char* name : kNames)
+    for (const char* name : kMainControls)
         if (std::find(c.hidden.begin(), c.hidden.end(), name) == c.hidden.end()) expected.push_back(name);
-    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(ShownControls(), expected);
     EXPECT_EQ(Form1->Label1->Caption(), c.caption ? c.caption : "Quazzle ZOO");
     EXPECT_EQ(QPoint(Form1->ComboBox1->Left(), Form1->ComboBox1->Top()), QPoint(3, 4));
     EXPECT_EQ(Form1->Memo1->Text(), c.text) << "the text stays, also in a hidden box";
@@ -318,20 +302,15 @@ INSTANTIATE_TEST_SUITE_P(Events, EditorEvents, ::testing::Values(
     EventCase{"NameAccepted",                  Ok,                1, "new", kClosesTheEditor, nullptr,   {},      false, {{"FROG.DAT", "new"}, {"ZOO.DAT", kZoo}}},
     EventCase{"NameDialogCancelled",           Cancel,            1, "new", kClosesTheEditor, nullptr,   {},      false, kOnlyZoo},
     EventCase{"NameDialogClosedByItsCloseBox", CloseBox,          1, "new", kClosesTheEditor, nullptr,   {},      false, kOnlyZoo}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 // clang-format on
 
 // --- saving
 
-struct SaveCase {
-    const char* title;
+struct SaveCase : NamedCase {
     std::string text;
     std::string bytes;
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << c.title;
-}
 
 class EditorSaves : public StoryEditor, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -363,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"LongLine", std::string(300, 'w') + " *noun*",
                                std::string(300, 'w') + " *noun*"},
                       SaveCase{"AnsiBytes", "caf\xE9 \x80\t*noun*", "caf\xE9 \x80\t*noun*"}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(StoryEditor, TypedStoryIsStoredThenEditedAgain) {
     Start();
@@ -382,7 +361,7 @@ TEST_F(StoryEditor, TypedStoryIsStoredThenEditedAgain) {
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(Listed(), (Items{"FROG", "ZOO"}));
     EXPECT_EQ(dir->Read("FROG.DAT"), "One *noun*\r\ntwo");
-    EXPECT_EQ(Shown(), kBareScreen);
+    EXPECT_EQ(ShownControls(), kBareScreen);
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle");
 
     // Opened again, changed and saved under its own name, without a question.
@@ -395,7 +374,7 @@ TEST_F(StoryEditor, TypedStoryIsStoredThenEditedAgain) {
     Press(Form1->Button1);
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(dir->Read("FROG.DAT"), "One *noun*\r\ntwo\r\n");
-    EXPECT_EQ(Shown(), kBareScreen);
+    EXPECT_EQ(ShownControls(), kBareScreen);
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle FROG");
     EXPECT_EQ(Files(*dir), (Items{"FROG.DAT", "ZOO.DAT"}));
     EXPECT_TRUE(dialogs->Calls.empty());
@@ -409,27 +388,22 @@ TEST_F(StoryEditor, SampleStoryIsWrittenBackUnchangedAndKeepsItsNotice) {
     QTest::keyClicks(Form1->Memo1->Editor(), "xyz");
     Press(Form1->Button1);
     EXPECT_EQ(dir->Read("SAMPLEA.DAT"), "A *noun* ran.\r\nThe end.");
-    EXPECT_EQ(Shown(), (Items{"Label1", "Label5"}));
+    EXPECT_EQ(ShownControls(), (Items{"Label1", "Label5"}));
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle SAMPLEA");
 
     OpenForEditing("SAMPLEA");
     Press(Form1->Button4);
-    EXPECT_EQ(Shown(), (Items{"Label1", "Label5"}));
+    EXPECT_EQ(ShownControls(), (Items{"Label1", "Label5"}));
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle");
 }
 
 // --- writes that fail
 
-struct FailCase {
-    const char* title;
+struct FailCase : NamedCase {
     bool fullDisk;
     std::function<void(const TempDir&)> arrange, undo; // around the failing save
     const char* error;
 };
-
-void PrintTo(const FailCase& c, std::ostream* os) {
-    *os << c.title;
-}
 
 class FailedSaves : public StoryEditor, public ::testing::WithParamInterface<FailCase> {};
 
@@ -449,7 +423,7 @@ TEST_P(FailedSaves, KeepTheOldFileAndTheEditor) {
     EXPECT_EQ(dialogs->Errors(), Items{c.error});
     EXPECT_EQ(dir->Read("ZOO.DAT"), kZoo);
     EXPECT_EQ(Files(*dir), Items{"ZOO.DAT"});
-    EXPECT_EQ(Shown(), kEditorWithoutTypeBox);
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
     EXPECT_EQ(Form1->Memo1->Text(), changed);
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle ZOO");
 
@@ -458,7 +432,7 @@ TEST_P(FailedSaves, KeepTheOldFileAndTheEditor) {
     Press(Form1->Button1);
     EXPECT_TRUE(dialogs->Calls.empty());
     EXPECT_EQ(dir->Read("ZOO.DAT"), changed);
-    EXPECT_EQ(Shown(), kBareScreen);
+    EXPECT_EQ(ShownControls(), kBareScreen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"ReadOnlyFile", false, [](const TempDir& d) { d.SetMode("ZOO.DAT", 0444); },
                                [](const TempDir& d) { d.SetMode("ZOO.DAT", 0644); },
                                "Cannot create file ZOO.DAT."}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(StoryEditor, NewStoryOnAFullDiskKeepsTheDialogOpen) {
     Start();
@@ -481,7 +455,7 @@ TEST_F(StoryEditor, NewStoryOnAFullDiskKeepsTheDialogOpen) {
     EXPECT_EQ(Files(*dir), Items{"ZOO.DAT"}) << "no cut file";
     EXPECT_TRUE(Form3->Visible());
     EXPECT_TRUE(Form3->Active());
-    EXPECT_EQ(Shown(), kEditorWithoutTypeBox);
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
     // The name is listed already; with room on the disk the story goes under another name.
     EXPECT_EQ(Listed(), (Items{"FROG", "ZOO"}));
     dialogs->Clear();
@@ -494,17 +468,12 @@ TEST_F(StoryEditor, NewStoryOnAFullDiskKeepsTheDialogOpen) {
 
 // --- the name dialog's "O&k"
 
-struct OkCase {
-    const char* title;
+struct OkCase : NamedCase {
     const char* typed;
     const char* kept;     // what Edit1 holds after the typing
     const char* accepted; // nullptr when refused
     Items messages;
 };
-
-void PrintTo(const OkCase& c, std::ostream* os) {
-    *os << c.title;
-}
 
 class NameDialogOk : public StoryEditor, public ::testing::WithParamInterface<OkCase> {};
 
@@ -529,7 +498,7 @@ TEST_P(NameDialogOk, AcceptsAValidNewNameOnly) {
         EXPECT_EQ(Listed(), (Items{c.accepted, "ZOO"}));
         EXPECT_FALSE(Form3->Visible());
         EXPECT_TRUE(Form1->Active());
-        EXPECT_EQ(Shown(), kBareScreen);
+        EXPECT_EQ(ShownControls(), kBareScreen);
         EXPECT_EQ(Form1->Label1->Caption(), "Quazzle");
     } else {
         // Open with the typed text, ready to be corrected.
@@ -538,7 +507,7 @@ TEST_P(NameDialogOk, AcceptsAValidNewNameOnly) {
         EXPECT_TRUE(Form3->Visible());
         EXPECT_TRUE(Form3->Active());
         EXPECT_EQ(Form3->Edit1->Text(), c.kept);
-        EXPECT_EQ(Shown(), kEditorWithoutTypeBox);
+        EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
     }
 }
 
@@ -558,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OkCase{"Listed", " Zoo", " Zoo", nullptr, kUsed},
                       // A file the list does not know is never overwritten.
                       OkCase{"UnlistedFile", "GHOST", "GHOST", nullptr, kUsed}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(StoryEditor, EachShowingOfTheNameDialogStartsEmpty) {
     Start();
@@ -589,12 +558,12 @@ TEST_F(StoryEditor, NameDialogStaysOpenUntilTheMainWindowIsClicked) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3->Window()));
     Settle();
     EXPECT_TRUE(Form3->Visible());
-    EXPECT_EQ(Shown(), kEditorWithoutTypeBox);
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
 
     ClickMainWindow();
     EXPECT_FALSE(Form3->Visible());
     EXPECT_TRUE(Form1->Active());
-    EXPECT_EQ(Shown(), kBareScreen);
+    EXPECT_EQ(ShownControls(), kBareScreen);
     EXPECT_EQ(Files(*dir), Items{"ZOO.DAT"});
 }
 
@@ -629,11 +598,11 @@ TEST_F(StoryEditor, AMessageBoxOverTheNameDialogLeavesItOpen) {
     EXPECT_TRUE(Form3->Visible());
     EXPECT_TRUE(Form3->Active());
     EXPECT_EQ(Form3->Edit1->Text(), "zoo");
-    EXPECT_EQ(Shown(), kEditorWithoutTypeBox);
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
 
     ClickMainWindow();
     EXPECT_FALSE(Form3->Visible());
-    EXPECT_EQ(Shown(), kBareScreen);
+    EXPECT_EQ(ShownControls(), kBareScreen);
 }
 
 // --- the limit of 100 stories
@@ -643,7 +612,7 @@ TEST_F(StoryEditor, HundredStoriesRefuseANewOneButKeepTheOpenEditor) {
     for (int i = 0; i < 98; ++i) Form2->ListBox1->Items().Add("S" + std::to_string(1000 + i));
     ASSERT_EQ(Form2->ListBox1->Items().Count(), 99);
     Choose(Form1->Open1);
-    EXPECT_EQ(Shown(), kNewEditor);
+    EXPECT_EQ(ShownControls(), kNewEditor);
     EXPECT_TRUE(dialogs->Calls.empty());
 
     Form2->ListBox1->Items().Add("S1098");
@@ -652,7 +621,7 @@ TEST_F(StoryEditor, HundredStoriesRefuseANewOneButKeepTheOpenEditor) {
     Choose(Form1->Open1);
     EXPECT_EQ(dialogs->Texts(), Items{"Full: 100 stories"});
     EXPECT_EQ(NewStory, 1);
-    EXPECT_EQ(Shown(), kNewEditor);
+    EXPECT_EQ(ShownControls(), kNewEditor);
     EXPECT_EQ(Form1->Memo1->Text(), "ZOO, changed");
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle");
 

@@ -66,15 +66,10 @@ const WordStore kStore = {
 };
 // clang-format on
 
-struct FillCase {
-    const char* Name;
+struct FillCase : NamedCase {
     std::string Story;
     std::vector<std::string> Lines;
 };
-
-void PrintTo(const FillCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class FillTable : public FillerTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -114,25 +109,20 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"UnclosedLastStarWord", "*noun* and *verb", {" DOG  and  JUMP "}},
         FillCase{"UnclosedLastStarWordOnOwnLine", "*noun*\r\nThe end: *verb", {" DOG ", "The end:  JUMP "}},
         FillCase{"StarEndsStory", "*noun*\r\n*", {" DOG ", " UNKNOWN "}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    CaseName());
 
 TEST_F(FillerTest, EmptyTypeListGivesUnknown) {
     StartProgram();
     EXPECT_EQ(Fill("A *noun* and a *verb*."), std::vector<std::string>{"A  UNKNOWN  and a  UNKNOWN ."});
 }
 
-struct ScanCase {
-    const char* Name;
+struct ScanCase : NamedCase {
     std::string Story;
     std::string StarWord;
     unsigned Line;
     unsigned Char;
     std::string Out;
 };
-
-void PrintTo(const ScanCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class ScanTable : public FillerTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -152,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Filler, ScanTable,
                          ::testing::Values(ScanCase{"ClosingStar", "The *noun* ran", "NOUN", 1, 11, "The "},
                                            ScanCase{"LineEnd", "The *Noun\r\nwent", "NOUN", 2, 1, "The "},
                                            ScanCase{"TrimmedUpper", "* ice Cream *", "ICE CREAM", 1, 14, ""}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 TEST_F(FillerTest, FirstScanCopiesFinishedLines) {
     StartProgram();

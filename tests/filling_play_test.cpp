@@ -61,14 +61,9 @@ TEST_F(PlayTest, EndsOnTheResultScreen) {
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
-struct RefusedCase {
-    const char* Name;
+struct RefusedCase : NamedCase {
     std::string Story;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class RefusedPlay : public PlayTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -96,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Play, RefusedPlay,
                                            RefusedCase{"OneLineUnclosed", "Only a *noun"},
                                            RefusedCase{"FirstStarUnclosedOnLastLine",
                                                        "A fine tale.\r\nThe *noun"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 // The delivered word list covers every star-word of the delivered stories.
 TEST_F(PlayTest, SamplesFillWithTheStarterWords) {
@@ -178,15 +173,10 @@ TEST_F(PlayTest, RandomStoryChoosesEveryStoryAlike) {
         EXPECT_NEAR(played[title], 100, 30) << title;
 }
 
-struct UnloadableCase {
-    const char* Name;
+struct UnloadableCase : NamedCase {
     bool Remove; // else the file grows past what a story may hold
     std::string Error;
 };
-
-void PrintTo(const UnloadableCase& c, std::ostream* os) {
-    *os << c.Name;
-}
 
 class UnloadableStory : public PlayTest, public ::testing::WithParamInterface<UnloadableCase> {};
 
@@ -211,6 +201,6 @@ TEST_P(UnloadableStory, LeavesTheBareScreen) {
 INSTANTIATE_TEST_SUITE_P(Play, UnloadableStory,
                          ::testing::Values(UnloadableCase{"Gone", true, "Cannot open file LOST.DAT."},
                                            UnloadableCase{"TooLarge", false, "Text greater than 32K."}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 } // namespace

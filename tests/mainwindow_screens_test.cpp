@@ -22,10 +22,6 @@
 
 namespace {
 
-const char* const kNames[] = {"Label1",  "Label2",  "Label3",  "Label4",  "Label5",    "Memo1",    "Button1",
-                              "Button2", "Edit1",   "Button4", "Memo2",   "ComboBox1", "ListBox1", "Button6",
-                              "Button7", "Button8", "Edit2",   "Button3", "helpmemo"};
-
 // Everything a command may change on the main window, and the chooser beside it.
 struct Screen {
     std::map<std::string, bool> visible;
@@ -41,7 +37,7 @@ struct Screen {
 
 Screen Snap() {
     Screen s;
-    for (const char* name : kNames) s.visible[name] = ControlNamed(*Form1, name)->Visible();
+    for (const char* name : kMainControls) s.visible[name] = ControlNamed(*Form1, name)->Visible();
     s.title = Form1->Label1->Caption().str();
     s.caption = Form1->Caption().str();
     s.readOnly = Form1->Memo1->ReadOnly();
@@ -54,13 +50,6 @@ Screen Snap() {
     s.tag = Form1->Tag;
     s.chooserShown = Form2->Visible();
     return s;
-}
-
-std::vector<std::string> ShownControls() {
-    std::vector<std::string> shown;
-    for (const char* name : kNames)
-        if (ControlNamed(*Form1, name)->Visible()) shown.push_back(name);
-    return shown;
 }
 
 enum Cell { Show, Hide, Same };
@@ -85,7 +74,7 @@ struct Column {
 
 void ExpectColumn(const Screen& before, const Screen& after, const Column& column,
                   const std::vector<std::string>& messages) {
-    for (const char* name : kNames) {
+    for (const char* name : kMainControls) {
         SCOPED_TRACE(name);
         if (std::string(name) == "Label1") {
             EXPECT_EQ(after.visible.at(name), before.visible.at(name));
@@ -121,7 +110,7 @@ void ExpectColumn(const Screen& before, const Screen& after, const Column& colum
 // A column that hides every control but the ones listed, which it treats as given.
 Column HidesAllBut(std::map<std::string, Cell> cells) {
     Column column;
-    for (const char* name : kNames)
+    for (const char* name : kMainControls)
         if (std::string(name) != "Label1") column.cells[name] = Hide;
     for (const auto& [name, cell] : cells) column.cells[name] = cell;
     return column;
@@ -146,7 +135,7 @@ protected:
 
     // Every control shown or every control hidden, with texts and places no command would give.
     static void Everything(bool shown) {
-        for (const char* name : kNames) ControlNamed(*Form1, name)->SetVisible(shown);
+        for (const char* name : kMainControls) ControlNamed(*Form1, name)->SetVisible(shown);
         Form1->Label1->Show();
         Form1->Label1->SetCaption("Quazzle OLD");
         Form1->Memo1->SetText("old story");
@@ -383,7 +372,7 @@ TEST_F(MainWindowScreens, ListOfStories) {
 
 TEST_F(MainWindowScreens, PurchaseChangesNothing) {
     Column nothing;
-    for (const char* name : kNames) nothing.cells[name] = Same;
+    for (const char* name : kMainControls) nothing.cells[name] = Same;
     nothing.title = nullptr;
     nothing.messages = {PurchaseMessage};
     CheckCommand(&TForm1::Purchase1, {{"purchase", nullptr, nothing}});

@@ -118,14 +118,7 @@ TEST_F(MainWindowStart, HelpBoxHoldsTheHelpTextExactly) {
 
 TEST_F(MainWindowStart, StartsOnTheHelpScreen) {
     StartProgram();
-    std::vector<TControl*> shown;
-    for (TControl* c : std::initializer_list<TControl*>{
-             Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4, Form1->Label5, Form1->Memo1,
-             Form1->Button1, Form1->Button2, Form1->Edit1, Form1->Button4, Form1->Memo2, Form1->ComboBox1,
-             Form1->ListBox1, Form1->Button6, Form1->Button7, Form1->Button8, Form1->Edit2, Form1->Button3,
-             Form1->helpmemo})
-        if (c->Visible()) shown.push_back(c);
-    EXPECT_EQ(shown, (std::vector<TControl*>{Form1->Label1, Form1->helpmemo}));
+    EXPECT_EQ(ShownControls(), (std::vector<std::string>{"Label1", "helpmemo"}));
     EXPECT_EQ(Form1->Label1->Caption(), "Quazzle");
     EXPECT_EQ(Form1->Caption(), "Quazzle");
     EXPECT_EQ(app->Title(), "Quazzle");

@@ -295,18 +295,15 @@ TEST_F(PlatformRealBox, ThePlainMessageBox) {
     EXPECT_LE(std::abs(centre.y() - screen.y()), 32);
 }
 
-struct ConfirmCase {
-    const char* how;
+// Named by how the box is answered.
+struct ConfirmCase : NamedCase {
     TModalResult expected;
 };
-void PrintTo(const ConfirmCase& c, std::ostream* os) {
-    *os << c.how;
-}
 
 class PlatformRealConfirm : public PlatformRealBox, public ::testing::WithParamInterface<ConfirmCase> {};
 
 TEST_P(PlatformRealConfirm, AnswersOnlyYesToYes) {
-    std::string how = GetParam().how;
+    std::string how = GetParam().name;
     QPoint place;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -341,7 +338,8 @@ TEST_P(PlatformRealConfirm, AnswersOnlyYesToYes) {
 INSTANTIATE_TEST_SUITE_P(Answers, PlatformRealConfirm,
                          ::testing::Values(ConfirmCase{"yes", mrYes}, ConfirmCase{"enter", mrYes},
                                            ConfirmCase{"no", mrNo}, ConfirmCase{"escape", mrNo},
-                                           ConfirmCase{"close", mrNo}));
+                                           ConfirmCase{"close", mrNo}),
+                         CaseName());
 
 TEST_F(PlatformRealBox, TheErrorBox) {
     app.SetTitle("Quazzle");

@@ -39,15 +39,10 @@ protected:
     TStrings& Sorted() { return Form1->ListBox1->Items(); }
 };
 
-struct LoadCase {
-    const char* title;
+struct LoadCase : NamedCase {
     std::string bytes;
     Items expected;
 };
-
-void PrintTo(const LoadCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class LineFileLoadTest : public LineFileTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -81,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Exactly255", std::string(255, 'e') + "\r\n", {std::string(255, 'e')}},
         LoadCase{"Line300CutTo255", k300 + "\r\nnext\r\n", {k300.substr(0, 255), "next"}},
         LoadCase{"Line5000CutTo255", k5000 + "\nnext", {k5000.substr(0, 255), "next"}}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(LineFileTest, SortedListPutsLoadedLinesInOrder) {
     dir->Write("wordlist.0", "dog\r\nAnt\r\ncat\r\n");
@@ -115,15 +110,10 @@ TEST_F(LineFileTest, FullListStopsTheLoadKeepingWhatItTook) {
     EXPECT_EQ(Sorted().Count(), TItemModel::Capacity);
 }
 
-struct SaveCase {
-    const char* title;
+struct SaveCase : NamedCase {
     Items items;
     std::string bytes;
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class LineFileSaveTest : public LineFileTest, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -148,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, LineFileSaveTest,
                                            SaveCase{"BytesUnchanged",
                                                     {"caf\xE9", "a\tb", std::string(255, 'z')},
                                                     "caf\xE9\r\na\tb\r\n" + std::string(255, 'z') + "\r\n"}),
-                         [](const auto& info) { return std::string(info.param.title); });
+                         CaseName());
 
 TEST_F(LineFileTest, SaveReplacesALongerFileWhole) {
     dir->Write("out.w", "a much longer old content\r\nwith two lines\r\n");
@@ -158,15 +148,10 @@ TEST_F(LineFileTest, SaveReplacesALongerFileWhole) {
     EXPECT_EQ(DirNames(), Items{"out.w"});
 }
 
-struct ProbeCase {
-    const char* title;
+struct ProbeCase : NamedCase {
     std::function<void(const TempDir&)> make;
     bool present;
 };
-
-void PrintTo(const ProbeCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class ProbeFileTest : public LineFileTest, public ::testing::WithParamInterface<ProbeCase> {};
 
@@ -189,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false},
                       ProbeCase{"EmptyFile", [](const TempDir& d) { d.Write("probe.w", ""); }, true},
                       ProbeCase{"WritableFile", [](const TempDir& d) { d.Write("probe.w", "x\r\n"); }, true}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(LineFileTest, ProbeChangesNeitherContentsNorTimeStamp) {
     dir->Write("probe.w", "noun\r\nverb\r\n");

@@ -27,17 +27,12 @@ protected:
 
 // --- the listing
 
-struct ListCase {
-    const char* title;
+struct ListCase : NamedCase {
     Items files;
     Items dirs;
     Items readOnly;
     Items expected;
 };
-
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class ListStoriesTest : public StoryStoreTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -67,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Outside Windows-1252: unlisted rather than shown garbled.
         ListCase{"NameOutsideTheCodePage", {"\xD0\x96\xD0\xA3\xD0\x9A.DAT", "ANT.DAT"}, {}, {}, {"ANT"}},
         ListCase{"NameThatIsNoUtf8", {"\xFF\xFE.DAT", "ANT.DAT"}, {}, {}, {"ANT"}}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(StoryStoreTest, ListStoriesTakesAtMostAHundred) {
     for (int i = 0; i < 120; ++i) dir->Write("S" + std::to_string(1000 + i) + ".DAT", "x");
@@ -207,15 +202,10 @@ TEST_F(StoryStoreTest, AddStoryThatCannotWriteKeepsTheName) {
 
 // --- saving and loading
 
-struct SaveCase {
-    const char* title;
+struct SaveCase : NamedCase {
     std::string text;
     std::string bytes;
 };
-
-void PrintTo(const SaveCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class SaveStoryTest : public StoryStoreTest, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -237,17 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, SaveStoryTest,
                                            SaveCase{"OneLine", "one line", "one line"},
                                            SaveCase{"BytesUnchanged", "caf\xE9\t*noun*\x80",
                                                     "caf\xE9\t*noun*\x80"}),
-                         [](const auto& info) { return std::string(info.param.title); });
+                         CaseName());
 
-struct LoadCase {
-    const char* title;
+struct LoadCase : NamedCase {
     std::string bytes;
     std::string text;
 };
-
-void PrintTo(const LoadCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class LoadStoryTest : public StoryStoreTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -273,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "b"},
                       LoadCase{"Empty", "", ""},
                       LoadCase{"Largest", std::string(32758, 'x'), std::string(32758, 'x')}),
-    [](const auto& info) { return std::string(info.param.title); });
+    CaseName());
 
 TEST_F(StoryStoreTest, LfFileIsSavedBackWithCrLf) {
     dir->Write("ZOO.DAT", "one\ntwo\n");

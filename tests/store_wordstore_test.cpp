@@ -216,23 +216,18 @@ TEST_F(WordStoreTest, LoadWordsTellsWhetherTheFileWasThere) {
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
-struct FindCase {
-    const char* title;
+struct FindCase : NamedCase {
     std::string typeFile;
-    std::string name;
+    std::string sought;
     int position;
 };
-
-void PrintTo(const FindCase& c, std::ostream* os) {
-    *os << '"' << c.title << '"';
-}
 
 class FindTypeTest : public WordStoreTest, public ::testing::WithParamInterface<FindCase> {};
 
 TEST_P(FindTypeTest, MatchesIgnoringOnlyTheCaseOfAToZ) {
     dir->Write(TypeFileName, GetParam().typeFile);
     Start();
-    EXPECT_EQ(FindType(Types(), GetParam().name), GetParam().position);
+    EXPECT_EQ(FindType(Types(), GetParam().sought), GetParam().position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FindTypeTest,
@@ -243,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FindTypeTest,
                                            FindCase{"AccentNotFolded", "caf\xC9\r\n", "caf\xE9", -1},
                                            FindCase{"AccentExact", "caf\xE9\r\n", "CAF\xE9", 0},
                                            FindCase{"EmptyList", "", "noun", -1}),
-                         [](const auto& info) { return std::string(info.param.title); });
+                         CaseName());
 
 TEST_F(WordStoreTest, EraseTypesAlsoErasesTheWordsOfTheErasedPositions) {
     dir->Write(TypeFileName, "noun\r\nverb\r\n");

@@ -22,23 +22,12 @@ namespace {
 using Items = std::vector<std::string>;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-const char* const kNames[] = {"Label1",  "Label2",  "Label3",  "Label4",  "Label5",    "Memo1",    "Button1",
-                              "Button2", "Edit1",   "Button4", "Memo2",   "ComboBox1", "ListBox1", "Button6",
-                              "Button7", "Button8", "Edit2",   "Button3", "helpmemo"};
-
 // The screen's two forms.
 const Items kNoTypeForm = {"Label1", "Label3", "ComboBox1", "Button8", "Button3"};
 Items TypeForm(bool label4) {
     Items shown = {"Label1",  "Label3",  "ComboBox1", "ListBox1", "Button6",
                    "Button7", "Button8", "Edit2",     "Button3"};
     if (label4) shown.insert(shown.begin() + 2, "Label4");
-    return shown;
-}
-
-Items Shown() {
-    Items shown;
-    for (const char* name : kNames)
-        if (ControlNamed(*Form1, name)->Visible()) shown.push_back(name);
     return shown;
 }
 
@@ -112,18 +101,13 @@ protected:
 
 // --- Opening the screen
 
-struct OpenCase {
-    const char* name;
+struct OpenCase : NamedCase {
     Files files;
     const char* readOnly; // a file made read-only before the screen opens
     Items types;
     Items words;
     const char* label4; // the caption, nullptr when Label4 stays hidden
 };
-
-void PrintTo(const OpenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WordListOpen : public WordListScreen, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -137,7 +121,7 @@ TEST_P(WordListOpen, ShowsTheFirstTypeAndItsWords) {
     EXPECT_EQ(Form1->ComboBox1->ItemIndex(), c.types.empty() ? -1 : 0);
     EXPECT_EQ(Form1->ComboBox1->Text().str(), c.types.empty() ? "" : c.types[0]);
     EXPECT_EQ(Words(), c.words);
-    EXPECT_EQ(Shown(), c.types.empty() ? kNoTypeForm : TypeForm(c.label4 != nullptr));
+    EXPECT_EQ(ShownControls(), c.types.empty() ? kNoTypeForm : TypeForm(c.label4 != nullptr));
     if (c.label4) {
         EXPECT_EQ(Label4(), c.label4);
         // The caption sizes its label.
@@ -186,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Big Noun"},
                  {"cat"},
                  "Big Noun list"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WordListScreen, ReopeningStartsAgainFromTheFiles) {
     OpenThreeTypes();
@@ -208,7 +192,7 @@ TEST_F(WordListScreen, ReopeningStartsAgainFromTheFiles) {
     Open();
     EXPECT_EQ(Types(), Items{});
     EXPECT_EQ(Form1->ComboBox1->Text(), "");
-    EXPECT_EQ(Shown(), TypeForm(true));
+    EXPECT_EQ(ShownControls(), TypeForm(true));
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
@@ -333,7 +317,7 @@ TEST_F(WordListScreen, ANewTypeOnAnEmptyScreenBringsTheWordControls) {
     EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 0);
     EXPECT_EQ(Form1->ComboBox1->Text(), "verb");
     EXPECT_EQ(Words(), Items{});
-    EXPECT_EQ(Shown(), TypeForm(false));
+    EXPECT_EQ(ShownControls(), TypeForm(false));
     EXPECT_FALSE(dir->Exists("wordlist.0"));
     EXPECT_TRUE(dialogs->Calls.empty());
 }
@@ -363,16 +347,11 @@ TEST_F(WordListScreen, ANewTypeShowsAWordFileLeftAtItsPosition) {
     EXPECT_EQ(Label4(), "verb list");
 }
 
-struct RefusedType {
-    const char* name;
+struct RefusedType : NamedCase {
     std::string typeFile;
     QString typed;
     bool full; // "Twenty types: full" is shown
 };
-
-void PrintTo(const RefusedType& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string TypeFile(int count) {
     std::string bytes;
@@ -402,7 +381,7 @@ TEST_P(WordListRefusedType, ChangesNothing) {
     EXPECT_EQ(dir->Read("wordtype.w"), c.typeFile);
     EXPECT_EQ(Form1->ComboBox1->Text().str(), c.typed.toStdString());
     EXPECT_EQ(Words(), Items{"cat"});
-    EXPECT_EQ(Shown(), TypeForm(true));
+    EXPECT_EQ(ShownControls(), TypeForm(true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, WordListRefusedType,
@@ -415,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, WordListRefusedType,
                                            RefusedType{"TwentyTypesEmptyText", TypeFile(20), "", true},
                                            RefusedType{"TwentyTypesDuplicate", TypeFile(20), "t3", true},
                                            RefusedType{"TwentyFiveTypes", TypeFile(25), "new", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(WordListScreen, EnterInTheFieldsAddsNothing) {
     OpenThreeTypes();
@@ -432,7 +411,7 @@ TEST_F(WordListScreen, EnterInTheFieldsAddsNothing) {
     EXPECT_EQ(Words(), (Items{"cat", "dog"}));
     EXPECT_EQ(dir->Read("wordlist.0"), "cat\r\ndog\r\n");
     EXPECT_EQ(Form1->Edit2->Text(), "emu");
-    EXPECT_EQ(Shown(), TypeForm(true));
+    EXPECT_EQ(ShownControls(), TypeForm(true));
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
@@ -454,16 +433,11 @@ TEST_F(WordListScreen, LeavingTheTypeFieldChoosesNothing) {
 
 // --- "&Add Word"
 
-struct AddCase {
-    const char* name;
+struct AddCase : NamedCase {
     QString typed;
     std::string entryAfter; // what Edit2 holds afterwards
     Items words;
 };
-
-void PrintTo(const AddCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WordListAdd : public WordListScreen, public ::testing::WithParamInterface<AddCase> {};
 
@@ -478,7 +452,7 @@ TEST_P(WordListAdd, AddsTheTypedWord) {
     for (const auto& word : c.words) file += word + "\r\n";
     EXPECT_EQ(dir->Read("wordlist.0"), file);
     EXPECT_EQ(Label4(), "noun list");
-    EXPECT_EQ(Shown(), TypeForm(true));
+    EXPECT_EQ(ShownControls(), TypeForm(true));
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
@@ -492,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"LongTyping", "abcdefghijklmnopqrstuvwxyz", "", {"abcdefghijklmnopqrst", "cat", "dog"}},
         AddCase{"Duplicate", "DOG ", "DOG ", {"cat", "dog"}}, AddCase{"Blanks", "   ", "   ", {"cat", "dog"}},
         AddCase{"Empty", "", "", {"cat", "dog"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WordListScreen, AWordOutsideAToZIsStoredAsTyped) {
     OpenThreeTypes();
@@ -527,7 +501,7 @@ TEST_F(WordListScreen, DeleteRemovesTheClickedWordAtOnce) {
     // Nothing is selected now: a second press does nothing.
     Press(Form1->Button7);
     EXPECT_EQ(dir->Read("wordlist.0"), "dog\r\n");
-    EXPECT_EQ(Shown(), TypeForm(true));
+    EXPECT_EQ(ShownControls(), TypeForm(true));
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
@@ -561,18 +535,13 @@ TEST_F(WordListScreen, EraseOnAnEmptyListAsksNothing) {
     Press(Form1->Button3);
     EXPECT_TRUE(dialogs->Calls.empty());
     EXPECT_FALSE(dir->Exists("wordtype.w"));
-    EXPECT_EQ(Shown(), kNoTypeForm);
+    EXPECT_EQ(ShownControls(), kNoTypeForm);
 }
 
-struct EraseCase {
-    const char* name;
+struct EraseCase : NamedCase {
     TModalResult answer;
     bool erases;
 };
-
-void PrintTo(const EraseCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WordListErase : public WordListScreen, public ::testing::WithParamInterface<EraseCase> {};
 
@@ -605,7 +574,7 @@ TEST_P(WordListErase, AsksFirst) {
         EXPECT_EQ(dir->Read("wordtype.w"), "noun\r\nverb\r\n");
         EXPECT_EQ(dir->Read("wordlist.0"), "cat\r\n");
         EXPECT_EQ(dir->Read("wordlist.1"), "run\r\n");
-        EXPECT_EQ(Shown(), TypeForm(true));
+        EXPECT_EQ(ShownControls(), TypeForm(true));
         return;
     }
     EXPECT_EQ(Types(), Items{});
@@ -616,25 +585,24 @@ TEST_P(WordListErase, AsksFirst) {
     // The erased types take their words with them.
     EXPECT_FALSE(dir->Exists("wordlist.0"));
     EXPECT_FALSE(dir->Exists("wordlist.1"));
-    EXPECT_EQ(Shown(), kNoTypeForm);
+    EXPECT_EQ(ShownControls(), kNoTypeForm);
 
     // A type added afterwards starts with no words.
     Type(TypeField(), "place");
     Press(Form1->Button8);
     EXPECT_EQ(Words(), Items{});
     EXPECT_FALSE(Form1->Label4->Visible());
-    EXPECT_EQ(Shown(), TypeForm(false));
+    EXPECT_EQ(ShownControls(), TypeForm(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WordListErase,
                          ::testing::Values(EraseCase{"Yes", mrYes, true}, EraseCase{"No", mrNo, false},
                                            EraseCase{"ClosedWithoutAChoice", mrNone, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // --- Saves that fail
 
-struct FailedSave {
-    const char* name;
+struct FailedSave : NamedCase {
     Files files;
     void (*act)(const TempDir&, DialogRecorder&);
     const char* error;
@@ -646,10 +614,6 @@ struct FailedSave {
     Items shown;
     Files onDisk; // unchanged by the failed save
 };
-
-void PrintTo(const FailedSave& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const Files kNounWords = {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.0", "ant\r\ncat\r\n"}};
 
@@ -667,7 +631,7 @@ TEST_P(WordListFailedSave, ShowsTheErrorAndKeepsTheListsAsTheyWereChanged) {
     EXPECT_EQ(Form1->ComboBox1->Text().str(), c.typeText);
     EXPECT_EQ(Words(), c.words);
     EXPECT_EQ(Form1->Edit2->Text().str(), c.entry);
-    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(ShownControls(), c.shown);
     for (const auto& [name, bytes] : c.onDisk) EXPECT_EQ(dir->Read(name), bytes) << name;
 
     // Opened again, the screen shows what the files hold.
@@ -773,6 +737,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  TypeForm(true),
                                  {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.0", "ant\r\ncat\r\n"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
