@@ -55,6 +55,10 @@ void TControl::SetFont(const TFontDesign& font) {
                          ToQColor(font.Color));
 }
 
+void TControl::BringToFront() {
+    m_widget->raise();
+}
+
 void TControl::SetFocus() {
     m_widget->setFocus(Qt::OtherFocusReason);
 }

@@ -70,6 +70,8 @@ public:
     void SetFont(const TFontDesign& font);
     void SetFocus();
     bool Focused() const;
+    // Puts the control above its sibling controls wherever they overlap.
+    void BringToFront();
 
     virtual void ApplyDesign(const TDesign& design);
 

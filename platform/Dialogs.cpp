@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <map>
 #include <vector>
 
@@ -30,14 +31,27 @@ QWidget* Owner() {
     return active ? active->Window() : nullptr;
 }
 
+// What the window system's frame adds to a window's inner size, read off a window of the program
+// that is on screen: a box that is not shown yet has no frame to measure.
+QSize FrameExtra(const QWidget* box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == box || !w->isVisible() || !w->windowHandle()) continue;
+        QMargins m = w->windowHandle()->frameMargins();
+        if (!m.isNull()) return {m.left() + m.right(), m.top() + m.bottom()};
+    }
+    return {};
+}
+
 void PlaceBox(QMessageBox& box, int x, int y) {
     box.layout()->activate();
     box.adjustSize();
     if (x < 0 || y < 0) {
+        // Centred as the whole window, frame and caption included; a place is the frame's corner.
         QScreen* screen = QGuiApplication::primaryScreen();
         QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-        x = area.x() + (area.width() - box.width()) / 2;
-        y = area.y() + (area.height() - box.height()) / 2;
+        QSize outer = box.size() + FrameExtra(&box);
+        x = area.x() + (area.width() - outer.width()) / 2;
+        y = area.y() + (area.height() - outer.height()) / 2;
     }
     box.move(x, y);
 }

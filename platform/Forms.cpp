@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -80,17 +81,21 @@ void TForm::ApplyFormDesign(const TFormDesign& d) {
     int clientWidth = d.ClientSize ? d.Width : d.Width - FrameWidth;
     int clientHeight = d.ClientSize ? d.Height : d.Height - FrameHeight - menuHeight;
     m_client->setFixedSize(std::max(clientWidth, 1), std::max(clientHeight, 1));
-    m_window->move(d.Left, d.Top);
     if (d.Border == TBorderStyle::Dialog) {
         m_window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        // Fixed by the window's own size, not by its layout: the layout would fix it with a new
+        // geometry when first shown, which makes Qt take the designed place as that of the inner
+        // area instead of the frame's outer corner.
+        m_window->setFixedSize(std::max(clientWidth, 1), std::max(clientHeight, 1) + menuHeight);
     } else {
-        // The controls have fixed places; a larger window only shows more background.
-        m_client->setMinimumSize(m_client->size());
+        // The controls have fixed places; a larger window shows more background, a smaller one
+        // less of the controls.
+        m_client->setMinimumSize(0, 0);
         m_client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         m_window->resize(clientWidth, clientHeight + menuHeight);
     }
+    m_window->move(d.Left, d.Top);
 }
 
 void TForm::ApplyLayout(std::initializer_list<TDesign> layout) {

@@ -135,6 +135,21 @@ for value in "$X" "$Y" "$WIDTH" "$HEIGHT"; do
 done
 echo "x11-check: client area ${WIDTH}x$HEIGHT at $X,$Y"
 
+# The outer rectangle of a window, frame and caption included: "X Y WIDTH HEIGHT".
+outer_of() {
+    local info left=0 right=0 top=0 bottom=0 extents x y w h
+    info="$(xwininfo -id "$1")"
+    x="$(sed -n 's/^ *Absolute upper-left X: *\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$info")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *\(-\{0,1\}[0-9]*\).*/\1/p' <<<"$info")"
+    w="$(sed -n 's/^ *Width: *\([0-9]*\).*/\1/p' <<<"$info")"
+    h="$(sed -n 's/^ *Height: *\([0-9]*\).*/\1/p' <<<"$info")"
+    extents="$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')"
+    if [ -n "$extents" ]; then IFS=, read -r left right top bottom <<<"$extents"; fi
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+# Whether two numbers differ by at most a pixel or two.
+near() { [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]; }
+
 # The colour of one pixel of the screen, as ImageMagick names it.
 pixel() { import -window root -crop "1x1+$1+$2" +repage -depth 8 -format '%[pixel:p{0,0}]' info:; }
 # Left of every control the window's own blue shows; on the help screen the green help box lies
@@ -242,6 +257,10 @@ open_file_menu() {
 
 xdotool key --clearmodifiers alt+l
 wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser"
+# The chooser's outer corner, frame included, stands where its design places it.
+read -r cx cy _ _ <<<"$(outer_of "$(windows_named 'CHOOSE STORY ' | head -n 1)")"
+near "$cx" 122 && near "$cy" 108 || fail "the story chooser's outer corner is at $cx,$cy, not 122,108"
+echo "x11-check: story chooser at $cx,$cy"
 click_main_closes_chooser
 
 # --- a message box over the chooser does not count as leaving it
@@ -258,6 +277,17 @@ box_name="$(basename "$program")"
 boxes() { windows_named "$box_name" | grep -vx "$wid"; }
 no_box() { ! boxes; }
 wait_until 10 boxes || fail "deleting a sample story showed no message box"
+# The plain message box is centred on the screen as a whole window, frame and caption included.
+sleep 0.3
+read -r bx by bw bh <<<"$(outer_of "$(boxes | head -n 1)")"
+screen_w="$(xwininfo -root | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')"
+screen_h="$(xwininfo -root | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')"
+# Its centre within 3 pixels of the screen's (a box's frame is measured off the main window's
+# before it is shown, and a fixed-size box may lack the main window's sizing border).
+centred() { [ $(($1 - $2)) -le 6 ] && [ $(($2 - $1)) -le 6 ]; }
+centred $((2 * bx + bw)) "$screen_w" && centred $((2 * by + bh)) "$screen_h" ||
+    fail "the message box ${bw}x$bh at $bx,$by is not centred on the ${screen_w}x$screen_h screen"
+echo "x11-check: message box ${bw}x$bh centred at $bx,$by"
 xdotool windowactivate --sync "$(boxes | head -n 1)" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Return
 wait_until 10 no_box || fail "the message box did not go on Enter"
@@ -265,6 +295,37 @@ sleep 0.5
 shown 'CHOOSE STORY ' || fail "the story chooser closed behind a message box"
 [ -f "$work/run/SAMPLEA.DAT" ] || fail "a sample story was deleted"
 click_main_closes_chooser
+
+# --- Help from the word list screen keeps the word type box in sight, above the help box
+
+xdotool key --clearmodifiers alt+w
+sleep 0.5
+xdotool key --clearmodifiers alt+h
+wait_until 10 is_colour "$mid_x" "$mid_y" "$green" || fail "Alt+H did not bring back the help box"
+# The box stands at 178, 153 of the client area, below the menu bar: a run of its white field,
+# which no line of help text gives.
+combo_seen() {
+    local y mean
+    for y in $(seq $((Y + 150)) 2 $((Y + 215))); do
+        mean="$(import -window root -crop "90x1+$((X + 185))+$y" +repage -format '%[fx:mean]' info:)"
+        if awk -v m="$mean" 'BEGIN { exit !(m > 0.99) }'; then return 0; fi
+    done
+    return 1
+}
+combo_seen || fail "the word type box is not to be seen on the help screen"
+echo "x11-check: the word type box shows above the help box"
+
+# --- an ordinary sizeable window: smaller and larger than its design, the controls in place
+
+xdotool windowsize --sync "$wid" 400 300 >/dev/null 2>&1 || true
+small() { [ "$(xwininfo -id "$wid" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')" -le 420 ]; }
+wait_until 5 small || fail "the main window cannot be made smaller than its design"
+wait_until 5 is_colour "$mid_x" "$mid_y" "$green" || fail "the help box moved when the window was made smaller"
+xdotool windowsize --sync "$wid" 800 600 >/dev/null 2>&1 || true
+large() { [ "$(xwininfo -id "$wid" | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')" -ge 780 ]; }
+wait_until 5 large || fail "the main window cannot be made larger than its design"
+wait_until 5 is_colour "$mid_x" "$mid_y" "$green" || fail "the help box moved when the window was made larger"
+echo "x11-check: the main window sizes smaller and larger"
 
 # --- File, Exit from the keyboard ends the program
 

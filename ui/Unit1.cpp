@@ -102,6 +102,8 @@ TForm1::TForm1() {
         {helpmemo,   41,  65, 544, 328, "helpmemo",            true,  13, clGreen,      &kWhiteBold, doVScroll},
     });
     // clang-format on
+    // The word type box stays in sight above the help box wherever both are shown.
+    ComboBox1->BringToFront();
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
