@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Runs the real program on Wayland: a headless weston of its own (pixman renderer, its own runtime
+# folder and socket, the screenshooter let in by --debug), and the program with
+# QT_QPA_PLATFORM=wayland in a fresh working folder that the program seeds itself (--init).
+# Checks that the program makes an xdg_toplevel titled "Quazzle" with the program's app id (from
+# its Wayland protocol log), that a screenshot is not blank and shows the window's blue and the
+# help screen's green box, and that the program is still running when it is ended.
+#   scripts/wayland-check.sh [--out DIR] PROGRAM
+# Exits 77 when a tool is missing.
+set -euo pipefail
+
+usage() { echo "usage: $0 [--out DIR] PROGRAM" >&2; exit 2; }
+
+out=""
+program=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --out) [ $# -ge 2 ] || usage; out="$2"; shift ;;
+        -h|--help) usage ;;
+        -*) echo "$0: unknown option: $1" >&2; usage ;;
+        *) [ -z "$program" ] || usage; program="$1" ;;
+    esac
+    shift
+done
+[ -n "$program" ] || usage
+[ -x "$program" ] || { echo "wayland-check: not a program: $program" >&2; exit 2; }
+program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
+out="${out:-$(dirname "$program")/wayland-shots}"
+
+missing() {
+    echo "wayland-check: $1 is missing (scripts/install-deps.sh --wayland installs it)" >&2
+    exit 77
+}
+for tool in weston weston-screenshooter convert; do
+    command -v "$tool" >/dev/null 2>&1 || missing "$tool"
+done
+convert -version 2>/dev/null | grep -q ImageMagick || missing "ImageMagick's convert"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/quazzle-wayland-XXXXXX")"
+weston_pid="" app_pid=""
+
+stop() {
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+    stop "$app_pid"
+    stop "$weston_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "wayland-check: FAIL: $*" >&2
+    if [ -s "$work/program.log" ]; then
+        echo "--- program output (protocol lines left out)" >&2
+        grep -v '^\[ *[0-9.]*\] ' "$work/program.log" | tail -n 20 >&2 || true
+    fi
+    if [ -s "$work/weston.log" ]; then
+        echo "--- weston log" >&2
+        tail -n 20 "$work/weston.log" >&2
+    fi
+    exit 1
+}
+
+wait_until() {
+    local seconds="$1"
+    shift
+    for _ in $(seq $((seconds * 10))); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- a headless compositor: the desktop shell on a black background, no panel, no animations
+
+mkdir -m 700 "$work/xdg"
+export XDG_RUNTIME_DIR="$work/xdg"
+unset DISPLAY WAYLAND_SOCKET
+socket="quazzle-$$"
+cat >"$work/weston.ini" <<'EOF'
+[core]
+idle-time=0
+
+[shell]
+background-color=0xff000000
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+EOF
+# --debug is what lets weston-screenshooter take pictures of the output.
+weston --backend=headless-backend.so --use-pixman --width=1024 --height=768 \
+    --socket="$socket" --config="$work/weston.ini" --debug --log="$work/weston.log" \
+    >"$work/weston.out" 2>&1 &
+weston_pid=$!
+compositor_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] && kill -0 "$weston_pid"; }
+wait_until 20 compositor_up || fail "weston did not start"
+export WAYLAND_DISPLAY="$socket"
+
+# --- the program, in a working folder of its own that it gives the samples itself
+
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$program" --init "$work/run" ||
+    fail "the program could not make its working folder"
+[ -f "$work/run/SAMPLEA.DAT" ] || fail "the new working folder has no samples"
+(
+    cd "$work/run"
+    export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    exec "$program"
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# The client's requests, as libwayland logs them: "-> xdg_toplevel@15.set_title("Quazzle")".
+toplevel_titled() { grep -Eq -- '-> xdg_toplevel@[0-9]+\.set_title\("Quazzle"\)' "$work/program.log"; }
+titled_or_ended() { toplevel_titled || ended; }
+wait_until 30 titled_or_ended || fail "no xdg_toplevel titled Quazzle appeared"
+if ended; then
+    if grep -q 'Could not find the Qt platform plugin "wayland"' "$work/program.log"; then
+        missing "Qt's Wayland platform (qt6-wayland)"
+    fi
+    fail "the program ended before its window appeared"
+fi
+toplevel="$(grep -Eo -- '-> xdg_toplevel@[0-9]+\.set_title\("Quazzle"\)' "$work/program.log" | head -n 1 |
+    sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/')"
+grep -qF -- "-> $toplevel.set_app_id(\"com.example.Quazzle\")" "$work/program.log" ||
+    fail "$toplevel has not the app id of the desktop entry"
+# The compositor's configure, answered: the window is mapped from here on.
+configured() { grep -qF "$toplevel.configure(" "$work/program.log" && grep -q -- '-> xdg_surface@[0-9]*\.ack_configure' "$work/program.log"; }
+wait_until 10 configured || fail "$toplevel was never configured"
+echo "wayland-check: $toplevel titled Quazzle on $WAYLAND_DISPLAY"
+
+# --- a screenshot of the output that shows the window
+
+mkdir -p "$out" "$work/shots"
+# Pixels of one exact colour in a picture.
+pixels() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+blue="srgb(0,128,255)" green="srgb(0,128,0)"
+shot_shows_window() {
+    rm -f "$work"/shots/*.png
+    (cd "$work/shots" && weston-screenshooter) >"$work/screenshooter.log" 2>&1 || return 1
+    local shot
+    shot="$(ls "$work"/shots/*.png 2>/dev/null | head -n 1)"
+    [ -n "$shot" ] || return 1
+    cp "$shot" "$out/help.png"
+    # Well over the few pixels a decoration could hold: the client area and the help box.
+    [ "$(pixels "$shot" "$blue")" -gt 10000 ] && [ "$(pixels "$shot" "$green")" -gt 50000 ]
+}
+if ! wait_until 20 shot_shows_window; then
+    [ -s "$out/help.png" ] || fail "weston-screenshooter took no picture: $(cat "$work/screenshooter.log")"
+    fail "the screenshot does not show the window: blue $(pixels "$out/help.png" "$blue"), green $(pixels "$out/help.png" "$green")"
+fi
+deviation="$(convert "$out/help.png" -format '%[fx:standard_deviation]' info:)"
+awk -v d="$deviation" 'BEGIN { exit !(d > 0) }' || fail "the screenshot is blank"
+echo "wayland-check: screenshot $out/help.png: blue $(pixels "$out/help.png" "$blue"), green $(pixels "$out/help.png" "$green") pixels"
+
+# --- still running; then ended
+
+ended && fail "the program ended on its own"
+stop "$app_pid"
+app_pid=""
+if grep -q 'AddressSanitizer\|runtime error:' "$work/program.log"; then fail "the sanitizers reported an error"; fi
+
+echo "wayland-check: PASS (screenshot in $out)"
