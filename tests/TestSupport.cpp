@@ -184,6 +184,19 @@ std::string Numbered(std::string_view prefix, long number) {
     return text;
 }
 
+std::string NumberedLines(std::string_view prefix, long first, int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines += Numbered(prefix, first + i);
+        lines += "\r\n";
+    }
+    return lines;
+}
+
+std::string TypeFile(int count) {
+    return NumberedLines("t", 0, count);
+}
+
 std::string Printable(std::string_view bytes) {
     static const char* const kHex = "0123456789ABCDEF";
     std::string out;

@@ -107,6 +107,10 @@ struct CaseName {
 
 // A prefix and a number as one text ("S1000"), for made-up names and lines.
 std::string Numbered(std::string_view prefix, long number);
+// The lines prefix+first, prefix+(first+1), ... each followed by CR LF, as a line file holds them.
+std::string NumberedLines(std::string_view prefix, long first, int count);
+// A type file of the types t0, t1, ... as the program writes it.
+std::string TypeFile(int count);
 
 // Bytes as a readable test name: letters and digits as they are, every other byte as xHH.
 std::string Printable(std::string_view bytes);

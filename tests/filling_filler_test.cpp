@@ -26,7 +26,7 @@ protected:
         std::string typeFile;
         for (std::size_t i = 0; i < types.size(); ++i) {
             typeFile += types[i].first + "\r\n";
-            if (types[i].second) dir->Write("wordlist." + std::to_string(i), *types[i].second);
+            if (types[i].second) dir->Write(Numbered("wordlist.", static_cast<long>(i)), *types[i].second);
         }
         dir->Write("wordtype.w", typeFile);
     }
@@ -156,7 +156,7 @@ TEST_F(FillerTest, WideLineGivesSeveralOutputLines) {
     Words(kStore);
     StartProgram();
     std::string wide;
-    for (int i = 0; i < 30; ++i) wide += "word" + std::to_string(i) + " ";
+    for (int i = 0; i < 30; ++i) wide += Numbered("word", i) + " ";
     wide += "*noun*";
     auto lines = Fill(wide + "\r\nend");
 

@@ -609,7 +609,7 @@ TEST_F(StoryEditor, AMessageBoxOverTheNameDialogLeavesItOpen) {
 
 TEST_F(StoryEditor, HundredStoriesRefuseANewOneButKeepTheOpenEditor) {
     Start();
-    for (int i = 0; i < 98; ++i) Form2->ListBox1->Items().Add("S" + std::to_string(1000 + i));
+    for (int i = 0; i < 98; ++i) Form2->ListBox1->Items().Add(Numbered("S", 1000 + i));
     ASSERT_EQ(Form2->ListBox1->Items().Count(), 99);
     Choose(Form1->Open1);
     EXPECT_EQ(ShownControls(), kNewEditor);

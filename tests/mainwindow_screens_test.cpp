@@ -196,7 +196,7 @@ protected:
     static void NoStories(const TempDir&) { Form2->ListBox1->Items().Clear(); }
     static void HundredStories(const TempDir&) {
         Form2->ListBox1->Items().Clear();
-        for (int i = 0; i < 100; ++i) Form2->ListBox1->Items().Add("S" + std::to_string(1000 + i));
+        for (int i = 0; i < 100; ++i) Form2->ListBox1->Items().Add(Numbered("S", 1000 + i));
     }
 };
 

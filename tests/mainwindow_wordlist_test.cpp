@@ -266,8 +266,7 @@ TEST_F(WordListScreen, TheCaptionComesWhenTheTypeIsChosenAgainAfterItsFirstWord)
 
 // A word file too large for the list stops its load part-way; the part must never be written back.
 TEST_F(WordListScreen, AWordListLoadedInPartIsNeverSaved) {
-    std::string huge;
-    for (int i = 0; i < 32768 + 10; ++i) huge += "w" + std::to_string(100000 + i) + "\r\n";
+    const std::string huge = NumberedLines("w", 100000, 32768 + 10);
     struct Way {
         const char* name;
         void (*load)(); // loads the type's words
@@ -352,12 +351,6 @@ struct RefusedType : NamedCase {
     QString typed;
     bool full; // "Twenty types: full" is shown
 };
-
-std::string TypeFile(int count) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += "t" + std::to_string(i) + "\r\n";
-    return bytes;
-}
 
 class WordListRefusedType : public WordListScreen, public ::testing::WithParamInterface<RefusedType> {};
 

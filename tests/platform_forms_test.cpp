@@ -27,7 +27,7 @@ void Log(const std::string& entry) {
 class TLogForm : public TForm {
 public:
     TLogForm() {
-        Name = "form" + std::to_string(++Created);
+        Name = Numbered("form", ++Created);
         Button = Add<TButton>();
         ApplyFormDesign({100, 100, 300, 200, true, "Log", clDefault, nullptr, TBorderStyle::Sizeable});
         ApplyLayout({{Button, 10, 10, 89, 33, "&Go", true, 0}});

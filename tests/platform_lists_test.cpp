@@ -116,7 +116,7 @@ TEST_F(PlatformLists, DeleteAndClearRemoveItems) {
 
 TEST_F(PlatformLists, ALoadIsOneResetNotAnInsertPerItem) {
     std::vector<std::string> words;
-    for (int i = 0; i < 5000; ++i) words.push_back("w" + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) words.push_back(Numbered("w", i));
     int resets = 0;
     int inserts = 0;
     QObject::connect(&list->Items(), &QAbstractItemModel::modelReset, [&] { ++resets; });
@@ -144,7 +144,7 @@ TEST_F(PlatformLists, AFullListRefusesTheNextItem) {
 
 TEST_F(PlatformLists, ALoadTooLargeKeepsWhatFitAndReports) {
     std::vector<std::string> words;
-    for (int i = TItemModel::Capacity + 10; i > 0; --i) words.push_back("w" + std::to_string(i));
+    for (int i = TItemModel::Capacity + 10; i > 0; --i) words.push_back(Numbered("w", i));
     EXPECT_EQ(Message([&] { list->Items().SetAll(words); }), "Unable to insert a line");
     ASSERT_EQ(list->Items().Count(), TItemModel::Capacity);
     // The first lines of the load are the ones kept, in sorted order.

@@ -65,12 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(StoryStoreTest, ListStoriesTakesAtMostAHundred) {
-    for (int i = 0; i < 120; ++i) dir->Write("S" + std::to_string(1000 + i) + ".DAT", "x");
+    for (int i = 0; i < 120; ++i) dir->Write(Numbered("S", 1000 + i) + ".DAT", "x");
     ListStories(Stories());
     Items listed = Listed();
     ASSERT_EQ(listed.size(), 100u);
     for (const auto& name : listed) EXPECT_TRUE(dir->Exists(name + ".DAT")) << name;
-    for (int i = 0; i < 120; ++i) EXPECT_EQ(dir->Read("S" + std::to_string(1000 + i) + ".DAT"), "x");
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(dir->Read(Numbered("S", 1000 + i) + ".DAT"), "x");
 }
 
 TEST_F(StoryStoreTest, LowerCaseFileIsLoadedSavedAndDeletedUnderItsListedName) {
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"zoo", nullptr, kUsed}, NameCase{" ZoO ", nullptr, kUsed},
                       // An unlisted file of that name is never overwritten either.
                       NameCase{"ghost", nullptr, kUsed}, NameCase{"GHOUL", nullptr, kUsed}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return Numbered("Case", static_cast<long>(info.index)); });
 
 TEST_F(StoryStoreTest, OkStoresANewNameAndNeverAnUnlistedFile) {
     dir->Write("GHOST.DAT", "not ours");

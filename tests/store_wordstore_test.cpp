@@ -10,13 +10,6 @@ using Items = std::vector<std::string>;
 // Everything here is local to this file: other test files have case tables of their own.
 namespace {
 
-// A type file of the types t0, t1, ... as the program writes it.
-std::string TypeFile(int count) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += "t" + std::to_string(i) + "\r\n";
-    return bytes;
-}
-
 // The store works on the main window's type box, word list and word entry.
 class WordStoreTest : public ProgramTest {
 protected:
