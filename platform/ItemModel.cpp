@@ -4,61 +4,282 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUAZZLE_AVX2 1
+#endif
+
+// --- the buffer
+
+void TItemText::Reserve(std::size_t capacity) {
+    if (capacity <= m_capacity) return;
+    std::size_t grown = std::max(capacity, m_capacity + m_capacity / 2);
+    std::unique_ptr<char[]> data(new char[grown]);
+    if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = grown;
+}
+
+void TItemText::Append(std::string_view bytes) {
+    Reserve(m_size + bytes.size());
+    if (!bytes.empty()) std::memcpy(m_data.get() + m_size, bytes.data(), bytes.size());
+    m_size += bytes.size();
+}
+
+// --- lines
 
 namespace {
-bool FoldedLess(const std::string& a, const std::string& b) {
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// A line end: a LF, or a CR that no LF follows within the text.
+bool IsLineEnd(std::string_view text, std::size_t i) {
+    char c = text[i];
+    return c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+}
+
+// After the line end at i, the next line starts with a blank or a break: it may be blank.
+bool NextMayBeBlank(std::string_view text, std::size_t i) {
+    return i + 1 < text.size() && (text[i + 1] == ' ' || IsBreak(text[i + 1]));
+}
+
+#ifdef QUAZZLE_AVX2
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+// The line ends among 32 bytes at p, as bits; p[32] must be readable (it decides a CR at p[31]).
+__attribute__((target("avx2"))) inline unsigned EndsMask(const char* p, __m256i& mayBeBlank) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i blank = _mm256_set1_epi8(' ');
+    __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    __m256i nextLf = _mm256_cmpeq_epi8(next, lf);
+    __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                                   _mm256_andnot_si256(nextLf, _mm256_cmpeq_epi8(here, cr)));
+    __m256i nextStarts =
+        _mm256_or_si256(_mm256_or_si256(nextLf, _mm256_cmpeq_epi8(next, cr)), _mm256_cmpeq_epi8(next, blank));
+    mayBeBlank = _mm256_or_si256(mayBeBlank, _mm256_and_si256(ends, nextStarts));
+    return static_cast<unsigned>(_mm256_movemask_epi8(ends));
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& i,
+                                                                 std::size_t to, bool& mayHaveBlanks) {
+    std::size_t ends = 0;
+    __m256i mayBeBlank = _mm256_setzero_si256();
+    for (; i + 32 <= to && i + 32 < text.size(); i += 32)
+        ends += static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(text.data() + i, mayBeBlank)));
+    if (!_mm256_testz_si256(mayBeBlank, mayBeBlank)) mayHaveBlanks = true;
+    return ends;
+}
+
+// Moves i on to the block that holds the `left`th line end from i (counting from 1), or as far
+// as whole blocks go; `left` drops by the ends passed.
+__attribute__((target("avx2,popcnt"))) void SkipEndsAvx2(std::string_view text, std::size_t& i,
+                                                         std::size_t& left) {
+    __m256i unused = _mm256_setzero_si256();
+    for (; i + 32 < text.size(); i += 32) {
+        auto n = static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(text.data() + i, unused)));
+        if (n >= left) return;
+        left -= n;
+    }
+}
+#endif
+
+} // namespace
+
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to) {
+    TLineCount count;
+    std::size_t i = from;
+#ifdef QUAZZLE_AVX2
+    if (kHasAvx2) count.Ends = CountEndsAvx2(text, i, to, count.MayHaveBlanks);
+#endif
+    for (; i < to; ++i) {
+        if (!IsLineEnd(text, i)) continue;
+        ++count.Ends;
+        if (NextMayBeBlank(text, i)) count.MayHaveBlanks = true;
+    }
+    return count;
+}
+
+std::size_t LinesOf(std::string_view text, const TLineCount& ends) {
+    bool openLast = !text.empty() && !IsBreak(text.back());
+    return ends.Ends + (openLast ? 1 : 0);
+}
+
+std::size_t LineStart(std::string_view text, std::size_t line) {
+    if (line == 0) return 0;
+    std::size_t i = 0;
+    std::size_t left = line;
+#ifdef QUAZZLE_AVX2
+    if (kHasAvx2) SkipEndsAvx2(text, i, left);
+#endif
+    for (; i < text.size(); ++i)
+        if (IsLineEnd(text, i) && --left == 0) return i + 1;
+    return text.size();
+}
+
+namespace {
+
+// The text of the line that starts at `start`: up to its break, at most 255 characters.
+std::size_t LineLength(std::string_view text, std::size_t start) {
+    std::size_t stop = std::min(text.size(), start + ShortString::MaxLength);
+    std::size_t end = start;
+    while (end < stop && !IsBreak(text[end])) ++end;
+    return end - start;
+}
+
+bool FoldedLess(std::string_view a, std::string_view b) {
     return CompareText(a, b) < 0;
 }
+
 } // namespace
+
+// --- the model
+
+TItemModel::TItemModel(bool sorted, QObject* parent) : QAbstractListModel(parent), m_sorted(sorted) {}
+
+void TItemModel::Index() const {
+    if (m_indexed) return;
+    std::string_view text = m_text.View();
+    m_spans.clear();
+    m_spans.reserve(static_cast<std::size_t>(m_count));
+    std::size_t start = 0;
+    while (m_spans.size() < static_cast<std::size_t>(m_count)) {
+        std::size_t length = LineLength(text, start);
+        m_spans.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+        // Past the break: a long line's further characters, then CR LF, LF or CR.
+        std::size_t i = start + length;
+        while (i < text.size() && !IsBreak(text[i])) ++i;
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    m_indexed = true;
+}
+
+void TItemModel::Order() const {
+    Index();
+    if (m_ordered) return;
+    auto less = [this](const TSpan& a, const TSpan& b) { return FoldedLess(Text(a), Text(b)); };
+    // Files the program wrote are in order already; equal texts keep the order they came in.
+    if (!std::is_sorted(m_spans.begin(), m_spans.end(), less))
+        std::stable_sort(m_spans.begin(), m_spans.end(), less);
+    m_ordered = true;
+}
+
+std::string_view TItemModel::Raw(int index) const {
+    Order();
+    return Text(m_spans[static_cast<std::size_t>(index)]);
+}
 
 ShortString TItemModel::Get(int index) const {
     if (index < 0 || index >= Count()) return {};
-    return ShortString(m_items[static_cast<std::size_t>(index)]);
+    return ShortString(Raw(index));
 }
 
 void TItemModel::Add(std::string_view item) {
     if (Count() >= Capacity) RaiseError("Unable to insert a line");
-    std::string text(ShortString(item).view());
-    auto at = m_items.end();
+    Order();
+    ShortString text(item);
+    TSpan span{static_cast<std::uint32_t>(m_text.Size()), static_cast<std::uint32_t>(text.size())};
+    m_text.Append(text.view());
+    auto at = m_spans.end();
     // Equal texts keep the order they came in.
-    if (m_sorted) at = std::upper_bound(m_items.begin(), m_items.end(), text, FoldedLess);
-    int row = static_cast<int>(at - m_items.begin());
+    if (m_sorted)
+        at = std::upper_bound(m_spans.begin(), m_spans.end(), text.view(),
+                              [this](std::string_view a, const TSpan& b) { return FoldedLess(a, Text(b)); });
+    int row = static_cast<int>(at - m_spans.begin());
     beginInsertRows(QModelIndex(), row, row);
-    m_items.insert(at, std::move(text));
+    m_spans.insert(at, span);
+    ++m_count;
+    if (m_usable >= 0 && HasNonBlank(text.view())) ++m_usable;
     endInsertRows();
     m_lastAdded = row;
 }
 
 void TItemModel::Delete(int index) {
     if (index < 0 || index >= Count()) return;
+    Order();
+    bool usable = HasNonBlank(Raw(index));
     beginRemoveRows(QModelIndex(), index, index);
-    m_items.erase(m_items.begin() + index);
+    m_spans.erase(m_spans.begin() + index);
+    --m_count;
+    if (m_usable >= 0 && usable) --m_usable;
     endRemoveRows();
 }
 
-void TItemModel::Clear() {
+void TItemModel::Replace(TItemText text, std::size_t lines, bool mayHaveBlanks, std::vector<TSpan> spans) {
     beginResetModel();
-    m_items.clear();
+    m_text = std::move(text);
+    m_count = static_cast<int>(lines);
+    m_usable = mayHaveBlanks ? -1 : m_count;
+    m_spans = std::move(spans);
+    m_indexed = m_spans.size() == lines;
+    m_ordered = !m_sorted || lines < 2;
     endResetModel();
+}
+
+void TItemModel::Clear() {
+    // An empty list has nothing a reset would tell.
+    if (m_count == 0 && m_text.Size() == 0) return;
+    Replace(TItemText(), 0, false, {});
 }
 
 void TItemModel::SetAll(std::vector<std::string> items) {
     bool overflow = items.size() > static_cast<std::size_t>(Capacity);
     if (overflow) items.resize(static_cast<std::size_t>(Capacity));
-    for (auto& item : items)
-        if (item.size() > ShortString::MaxLength) item.resize(ShortString::MaxLength);
-    // Files the program wrote are already in order; only sort what is not.
-    if (m_sorted && !std::is_sorted(items.begin(), items.end(), FoldedLess))
-        std::stable_sort(items.begin(), items.end(), FoldedLess);
-    beginResetModel();
-    m_items = std::move(items);
-    endResetModel();
+    TItemText text;
+    std::size_t total = 0;
+    for (const auto& item : items) total += std::min(item.size(), ShortString::MaxLength);
+    text.Reserve(total);
+    std::vector<TSpan> spans;
+    spans.reserve(items.size());
+    bool blanks = false;
+    for (const auto& item : items) {
+        std::string_view kept = std::string_view(item).substr(0, ShortString::MaxLength);
+        spans.push_back({static_cast<std::uint32_t>(text.Size()), static_cast<std::uint32_t>(kept.size())});
+        text.Append(kept);
+        blanks = blanks || !HasNonBlank(kept);
+    }
+    std::size_t lines = spans.size();
+    Replace(std::move(text), lines, blanks, std::move(spans));
     if (overflow) RaiseError("Unable to insert a line");
 }
 
+void TItemModel::TakeText(TItemText text, std::size_t lines, bool mayHaveBlanks) {
+    Replace(std::move(text), std::min(lines, static_cast<std::size_t>(Capacity)), mayHaveBlanks, {});
+}
+
+int TItemModel::UsableCount() const {
+    if (m_usable < 0) {
+        Index();
+        m_usable = static_cast<int>(std::count_if(m_spans.begin(), m_spans.end(),
+                                                  [this](const TSpan& s) { return HasNonBlank(Text(s)); }));
+    }
+    return m_usable;
+}
+
+std::string_view TItemModel::UsableAt(int k) const {
+    if (k < 0 || k >= UsableCount()) return {};
+    if (!m_indexed) {
+        // Every item is usable here (blanks would have needed the places to be counted).
+        std::string_view text = m_text.View();
+        std::size_t start = LineStart(text, static_cast<std::size_t>(k));
+        return text.substr(start, LineLength(text, start));
+    }
+    if (m_usable == m_count) return Text(m_spans[static_cast<std::size_t>(k)]);
+    for (const TSpan& span : m_spans)
+        if (HasNonBlank(Text(span)) && k-- == 0) return Text(span);
+    return {};
+}
+
 int TItemModel::IndexOf(std::string_view item) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (SameText(m_items[i], item)) return static_cast<int>(i);
+    Order();
+    for (std::size_t i = 0; i < m_spans.size(); ++i)
+        if (SameText(Text(m_spans[i]), item)) return static_cast<int>(i);
     return -1;
 }
 
@@ -66,9 +287,14 @@ int TItemModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : Count();
 }
 
+QModelIndex TItemModel::index(int row, int column, const QModelIndex& parent) const {
+    // A position handed out is a position in list order.
+    Order();
+    return QAbstractListModel::index(row, column, parent);
+}
+
 QVariant TItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count()) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return AnsiToQt(m_items[static_cast<std::size_t>(index.row())]);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return AnsiToQt(Raw(index.row()));
     return {};
 }

@@ -1,12 +1,59 @@
 #pragma once
-// The items of a list box or combo box. The widget shows them straight from this vector, so a
+// The items of a list box or combo box. The widget shows them straight from this model, so a
 // whole load is one model reset, not an insert and a repaint per item.
+//
+// The items lie in one buffer of text, lines broken at CR LF, LF or a lone CR. A load hands the
+// model the text it read and the number of its lines; where each line lies is worked out only
+// when an item is read by position, and a sorted list is put in order only then (an item read,
+// the list shown, a selection, a search, a change). A play loads a word file, draws among its
+// usable items and reads the one drawn, and so never pays for either.
 
 #include "platform/Strings.h"
 
 #include <QAbstractListModel>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A growing buffer of bytes that are not cleared first: a load reads straight into it.
+class TItemText {
+public:
+    TItemText() = default;
+    TItemText(TItemText&&) noexcept = default;
+    TItemText& operator=(TItemText&&) noexcept = default;
+
+    const char* Data() const { return m_data.get(); }
+    char* Data() { return m_data.get(); }
+    std::size_t Size() const { return m_size; }
+    std::size_t Capacity() const { return m_capacity; }
+    std::string_view View() const { return {m_data.get(), m_size}; }
+
+    // Room for at least `capacity` bytes; the bytes held so far stay.
+    void Reserve(std::size_t capacity);
+    // The bytes beyond `size` are dropped; a larger size takes bytes written into the room.
+    void SetSize(std::size_t size) { m_size = size; }
+    void Append(std::string_view bytes);
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// How a text breaks into lines: its line ends (a LF, or a CR not followed by LF), counted.
+struct TLineCount {
+    std::size_t Ends = 0;
+    // Some line may be blank: one starts with a blank or a break, or is empty.
+    bool MayHaveBlanks = false;
+};
+// The line ends within [from, to) of the text; a CR at the text's very end is a line end.
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to);
+// The lines of a whole text: the line ends, and one more for a last line with no break.
+std::size_t LinesOf(std::string_view text, const TLineCount& ends);
+// Where line `line` (from 0) starts: just after the line end before it.
+std::size_t LineStart(std::string_view text, std::size_t line);
 
 class TItemModel : public QAbstractListModel, public TStrings {
     Q_OBJECT
@@ -14,12 +61,11 @@ public:
     // How many items a list control takes before it refuses more.
     static constexpr int Capacity = 32767;
 
-    explicit TItemModel(bool sorted, QObject* parent = nullptr)
-        : QAbstractListModel(parent), m_sorted(sorted) {}
+    explicit TItemModel(bool sorted, QObject* parent = nullptr);
 
     bool Sorted() const { return m_sorted; }
 
-    int Count() const override { return static_cast<int>(m_items.size()); }
+    int Count() const override { return m_count; }
     ShortString Get(int index) const override;
     void Add(std::string_view item) override;
     void Delete(int index) override;
@@ -28,13 +74,41 @@ public:
     int IndexOf(std::string_view item) const override;
     // Where Add put its last item.
     int LastAdded() const { return m_lastAdded; }
-    const std::string& Raw(int index) const { return m_items[static_cast<std::size_t>(index)]; }
+    // The item at a position of the list, at most 255 characters.
+    std::string_view Raw(int index) const;
+
+    // Replaces every item with the lines of the text: `lines` of them (at most Capacity), as
+    // CountLineEnds and LinesOf gave them. One model reset.
+    void TakeText(TItemText text, std::size_t lines, bool mayHaveBlanks);
+
+    // For a draw: the items that hold a character other than a blank, and the `k`th of them.
+    // The order they are counted in is the list's own once it is in order, else the order they
+    // were loaded in; either way each usable item has one number. Neither sorts the list.
+    int UsableCount() const;
+    std::string_view UsableAt(int k) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
 
 private:
+    struct TSpan {
+        std::uint32_t Offset;
+        std::uint32_t Length;
+    };
+    std::string_view Text(const TSpan& span) const { return {m_text.Data() + span.Offset, span.Length}; }
+    // The place of every item, in load order.
+    void Index() const;
+    // The places in list order: sorted, for a sorted list.
+    void Order() const;
+    void Replace(TItemText text, std::size_t lines, bool mayHaveBlanks, std::vector<TSpan> spans);
+
     bool m_sorted;
     int m_lastAdded = -1;
-    std::vector<std::string> m_items;
+    int m_count = 0;
+    TItemText m_text;
+    mutable int m_usable = 0;      // -1 until counted
+    mutable bool m_indexed = true; // m_spans holds every item
+    mutable bool m_ordered = true; // ... in list order
+    mutable std::vector<TSpan> m_spans;
 };

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,24 +18,69 @@ QString ToQtText(std::string_view text) {
     return AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n"));
 }
 
+// A text the box would give back just as it was put in, once its breaks are CR LF.
+bool KeepsAsText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos;
+}
+
 } // namespace
 
+// Tells the memo when its box is about to be seen, and when the scroll bar may have changed.
+class TMemoWatch : public QObject {
+public:
+    explicit TMemoWatch(TMemo& memo) : m_memo(memo) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            m_memo.PutTextInBox();
+            break;
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+            m_memo.m_scrollBarWidth = -1;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TMemo& m_memo;
+};
+
 TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*this) {
-    auto* e = Editor();
+    auto* e = Box();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
+    e->installEventFilter(new TMemoWatch(*this));
 }
 
-QPlainTextEdit* TMemo::Editor() const {
+QPlainTextEdit* TMemo::Box() const {
     return static_cast<QPlainTextEdit*>(Widget());
 }
 
+QPlainTextEdit* TMemo::Editor() const {
+    PutTextInBox();
+    return Box();
+}
+
+void TMemo::PutTextInBox() const {
+    if (!m_held) return;
+    m_held = false;
+    // The same text: the lines as laid out stay good.
+    bool valid = m_displayValid;
+    Box()->setPlainText(ToQtText(m_heldText));
+    m_displayValid = valid;
+    m_heldText = std::string();
+}
+
 std::string TMemo::Text() const {
+    if (m_held) return m_heldText;
     // Block by block: the document's plain text would turn every no-break space into a blank.
     std::vector<std::string> lines;
-    for (QTextBlock block = Editor()->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = Box()->document()->begin(); block.isValid(); block = block.next()) {
         QString text = block.text();
         text.replace(QChar::LineSeparator, QLatin1Char('\n'));
         lines.push_back(QtToAnsi(text));
@@ -43,31 +89,65 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(std::string_view text) {
-    Editor()->setPlainText(ToQtText(text));
     m_displayValid = false;
+    // A box no one sees holds the text itself; it goes into the box, and is laid out there, once
+    // the box is shown or reached from outside.
+    if (!Box()->isVisible() && KeepsAsText(text)) {
+        m_heldText = JoinWithBreaks(SplitAtBreaks(text));
+        m_held = true;
+        return;
+    }
+    m_held = false;
+    m_heldText = std::string();
+    Box()->setPlainText(ToQtText(text));
+}
+
+void TMemo::AddLine(std::string_view line) {
+    m_displayValid = false;
+    if (m_held || (!Box()->isVisible() &&
+                   line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos)) {
+        if (!m_held) {
+            m_heldText = Text();
+            m_held = true;
+        }
+        // A text that ends with a line break takes the line in its empty last line, and a break after it.
+        if (!m_heldText.empty() && !m_heldText.ends_with("\r\n")) m_heldText += "\r\n";
+        m_heldText += line;
+        m_heldText += "\r\n";
+        return;
+    }
+    auto* doc = Box()->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    if (!doc->lastBlock().text().isEmpty()) cursor.insertBlock();
+    cursor.insertText(AnsiToQt(line));
+    cursor.insertBlock();
 }
 
 bool TMemo::ReadOnly() const {
-    return Editor()->isReadOnly();
+    return Box()->isReadOnly();
 }
 
 void TMemo::SetReadOnly(bool readOnly) {
-    Editor()->setReadOnly(readOnly);
+    Box()->setReadOnly(readOnly);
     // A finished story can still be selected and copied, with the mouse and the keyboard.
-    if (readOnly) Editor()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (readOnly) Box()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 int TMemo::WrapWidth() const {
-    const auto* e = Editor();
+    const auto* e = Box();
     int width = e->width() - 2 * e->frameWidth();
-    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        width -= e->verticalScrollBar()->sizeHint().width();
+    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
+        // Asked of the style once, not for every line a play reads.
+        if (m_scrollBarWidth < 0) m_scrollBarWidth = e->verticalScrollBar()->sizeHint().width();
+        width -= m_scrollBarWidth;
+    }
     width -= static_cast<int>(2 * e->document()->documentMargin());
     return width > 1 ? width : 1;
 }
 
 const std::vector<std::string>& TMemo::DisplayLines() const {
-    const auto* e = Editor();
+    const auto* e = Box();
     int width = WrapWidth();
     QFont font = e->document()->defaultFont();
     if (m_displayValid && width == m_displayWidth && font == m_displayFont) return m_display;
@@ -75,11 +155,10 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
     m_display.clear();
     QTextOption option = e->document()->defaultTextOption();
     option.setWrapMode(e->wordWrapMode());
-    for (QTextBlock block = e->document()->begin(); block.isValid(); block = block.next()) {
-        QString text = block.text();
+    auto layOut = [&](const QString& text) {
         if (text.isEmpty()) {
             m_display.emplace_back();
-            continue;
+            return;
         }
         // Laid out the way the box lays out its own blocks, at the width it would give them.
         QTextLayout layout(text, font);
@@ -91,6 +170,13 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
             m_display.push_back(QtToAnsi(text.mid(line.textStart(), line.textLength())));
         }
         layout.endLayout();
+    };
+    if (m_held) {
+        // The box's blocks would be the text's lines.
+        for (std::string_view line : SplitAtBreaks(m_heldText)) layOut(AnsiToQt(line));
+    } else {
+        for (QTextBlock block = e->document()->begin(); block.isValid(); block = block.next())
+            layOut(block.text());
     }
     m_displayValid = true;
     m_displayWidth = width;
@@ -122,8 +208,8 @@ void TMemo::SaveToFile(const std::string& fileName) const {
 
 void TMemo::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
-    Editor()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
-                                                                 : Qt::ScrollBarAsNeeded);
+    Box()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
+                                                              : Qt::ScrollBarAsNeeded);
     SetReadOnly((d.Options & doReadOnly) != 0);
 }
 
@@ -142,13 +228,7 @@ ShortString TMemoLines::Get(int index) const {
 }
 
 void TMemoLines::Add(std::string_view line) {
-    auto* doc = m_memo.Editor()->document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    // A text that ends with a line break takes the line in its empty last line, and a break after it.
-    if (!doc->lastBlock().text().isEmpty()) cursor.insertBlock();
-    cursor.insertText(AnsiToQt(line));
-    cursor.insertBlock();
+    m_memo.AddLine(line);
 }
 
 void TMemoLines::Delete(int index) {

@@ -56,6 +56,7 @@ public:
     // "Cannot create file %s" when it cannot be created, "Stream write error" when a write fails.
     void SaveToFile(const std::string& fileName) const;
 
+    // The box itself, holding the memo's text.
     QPlainTextEdit* Editor() const;
     // The width that lines wrap at, in pixels, worked out from the box's own size.
     int WrapWidth() const;
@@ -69,7 +70,17 @@ protected:
 
 private:
     friend class TMemoLines;
+    friend class TMemoWatch;
+    QPlainTextEdit* Box() const;
+    void AddLine(std::string_view line);
+    // A box no one sees keeps its text here rather than in its document (lines CR LF, nothing
+    // after the last but what was put there); it goes into the document when the box is shown
+    // or reached through Editor().
+    void PutTextInBox() const;
     TMemoLines m_lines;
+    mutable bool m_held = false;
+    mutable std::string m_heldText;
+    mutable int m_scrollBarWidth = -1;
     // A view of the box's text as laid out; dropped whenever the text, size or font changes.
     mutable std::vector<std::string> m_display;
     mutable bool m_displayValid = false;

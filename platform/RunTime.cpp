@@ -65,22 +65,19 @@ int Fault(TFileCall call, const std::string& native) {
     return seam ? seam(call, native) : 0;
 }
 
-bool IsRegular(int handle) {
-    struct stat st {};
-    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Opens a regular file, links followed. Non-blocking while it is opened, so a pipe with no
-// writer cannot hold the program; anything but a regular file is then refused.
-int OpenRegular(const std::string& native, int access) {
+// Opens a regular file, links followed. Non-blocking, so a pipe with no writer cannot hold the
+// program; anything but a regular file is then refused. A regular file reads and writes the
+// same either way, so the flag stays. `info` gets the file's status from the check.
+int OpenRegular(const std::string& native, int access, struct stat* info = nullptr) {
     if (int fault = Fault(TFileCall::OpenForReading, native)) return -fault;
     int fd = ::open(native.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -errno;
-    if (!IsRegular(fd)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -EINVAL;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (info) *info = st;
     return fd;
 }
 
@@ -121,12 +118,23 @@ std::uint64_t g_draws = 0;
 } // namespace
 
 std::string NativeName(const std::string& name) {
+    // Plain ASCII is the same bytes in every encoding the file system may use.
+    bool ascii = true;
+    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return name;
     return QFile::encodeName(AnsiToQt(name)).toStdString();
 }
 
 int OpenReadWrite(const std::string& name) {
-    if (IsReadOnlyFile(name)) return -EACCES;
-    return OpenRegular(NativeName(name), O_RDWR);
+    // The mode bits decide, whoever runs the program; they come with the open, not a look first.
+    struct stat st {};
+    int fd = OpenRegular(NativeName(name), O_RDWR, &st);
+    if (fd < 0) return fd;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd);
+        return -EACCES;
+    }
+    return fd;
 }
 
 int CloseFile(int handle) {
@@ -174,11 +182,11 @@ void FindClose(TSearchRec& rec) {
     rec.Handle = nullptr;
 }
 
-TFileReader::TFileReader(const std::string& name) : m_name(name) {
-    m_handle = OpenRegular(NativeName(name), O_RDONLY);
-    if (m_handle < 0) RaiseError("Cannot open file %s", name);
+TFileReader::TFileReader(const std::string& name) : m_name(name), m_native(NativeName(name)) {
     struct stat st {};
-    if (::fstat(m_handle, &st) == 0) m_size = st.st_size;
+    m_handle = OpenRegular(m_native, O_RDONLY, &st);
+    if (m_handle < 0) RaiseError("Cannot open file %s", name);
+    m_size = st.st_size;
 }
 
 TFileReader::~TFileReader() {
@@ -187,7 +195,7 @@ TFileReader::~TFileReader() {
 
 std::size_t TFileReader::Read(char* buffer, std::size_t size) {
     for (;;) {
-        if (Fault(TFileCall::Read, NativeName(m_name)) != 0) RaiseError("Cannot open file %s", m_name);
+        if (Fault(TFileCall::Read, m_native) != 0) RaiseError("Cannot open file %s", m_name);
         ssize_t n = ::read(m_handle, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) RaiseError("Cannot open file %s", m_name);

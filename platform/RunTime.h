@@ -63,11 +63,13 @@ public:
 
     // The file's size when it was opened.
     long long Size() const { return m_size; }
-    // Up to `size` bytes into `buffer`; 0 at the end of the file.
+    // Up to `size` bytes into `buffer`; 0 at the end of the file. Fewer than `size` only at the
+    // end of the file: it is a regular file.
     std::size_t Read(char* buffer, std::size_t size);
 
 private:
     std::string m_name;
+    std::string m_native;
     int m_handle = -1;
     long long m_size = 0;
 };

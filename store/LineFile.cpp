@@ -3,7 +3,10 @@
 #include "platform/ItemModel.h"
 #include "platform/RunTime.h"
 
+#include "platform/Errors.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -62,15 +65,112 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return splitter.Finish();
 }
 
-void LoadLineFile(TStrings& items, const std::string& fileName) {
-    rtl::TFileReader file(fileName);
-    TLineSplitter splitter(TItemModel::Capacity);
-    std::string piece(std::min<std::size_t>(kPiece, static_cast<std::size_t>(file.Size()) + 1), '\0');
+namespace {
+
+// The most of a word file held at once on the quick path: more than any list the program can
+// write (32,767 items of 255 characters and CR LF). A larger file goes through the splitter.
+constexpr std::size_t kMostHeld = 16 * 1024 * 1024;
+
+bool MayStartBlank(std::string_view text) {
+    return !text.empty() && (text[0] == ' ' || text[0] == '\r' || text[0] == '\n');
+}
+
+// The text of a file up to its end, into a list's own buffer: read in as few reads as its size
+// allows, lines counted as they arrive and never split into strings. False when the file is
+// larger than the quick path holds; the bytes read so far are then in `text`.
+bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool& mayHaveBlanks,
+              bool& overflow) {
+    auto size = static_cast<std::size_t>(std::max<long long>(file.Size(), 0));
+    text.Reserve(std::min(size, kMostHeld) + 1);
+    std::size_t counted = 0; // line ends counted below this; the last byte waits for the next
+    TLineCount ends;
+    bool ended = false;
     for (;;) {
-        std::size_t n = file.Read(piece.data(), piece.size());
-        if (n == 0 || !splitter.Feed(std::string_view(piece.data(), n))) break;
+        if (text.Size() == text.Capacity()) {
+            if (text.Size() > kMostHeld) return false;
+            text.Reserve(text.Capacity() * 2);
+        }
+        std::size_t room = text.Capacity() - text.Size();
+        std::size_t got = file.Read(text.Data() + text.Size(), room);
+        std::string_view piece(text.Data() + text.Size(), got);
+        // The text ends at the first NUL or Ctrl-Z.
+        const void* nul = std::memchr(piece.data(), '\0', piece.size());
+        const void* sub = std::memchr(piece.data(), '\x1A', piece.size());
+        if (nul || sub) {
+            const char* first = !nul ? static_cast<const char*>(sub)
+                                : !sub
+                                    ? static_cast<const char*>(nul)
+                                    : std::min(static_cast<const char*>(nul), static_cast<const char*>(sub));
+            got = static_cast<std::size_t>(first - piece.data());
+            ended = true;
+        }
+        text.SetSize(text.Size() + got);
+        // A regular file reads short only at its end.
+        ended = ended || got < room;
+        std::string_view all = text.View();
+        std::size_t upTo = ended ? all.size() : (all.empty() ? 0 : all.size() - 1);
+        TLineCount more = CountLineEnds(all, counted, upTo);
+        counted = upTo;
+        ends.Ends += more.Ends;
+        ends.MayHaveBlanks = ends.MayHaveBlanks || more.MayHaveBlanks;
+        // Past the limit of the list: what follows is never read.
+        if (ends.Ends > static_cast<std::size_t>(TItemModel::Capacity)) {
+            overflow = true;
+            break;
+        }
+        if (ended) break;
+    }
+    std::string_view all = text.View();
+    if (overflow) {
+        text.SetSize(LineStart(all, TItemModel::Capacity));
+        all = text.View();
+        lines = TItemModel::Capacity;
+    } else {
+        lines = LinesOf(all, ends);
+        if (lines > static_cast<std::size_t>(TItemModel::Capacity)) {
+            overflow = true;
+            lines = TItemModel::Capacity;
+            text.SetSize(LineStart(all, TItemModel::Capacity));
+            all = text.View();
+        }
+    }
+    mayHaveBlanks = ends.MayHaveBlanks || MayStartBlank(all);
+    return true;
+}
+
+// The splitter's way, for a list that is not an item list or a file too large for one read.
+void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view readSoFar) {
+    TLineSplitter splitter(TItemModel::Capacity);
+    bool more = readSoFar.empty() || splitter.Feed(readSoFar);
+    if (more) {
+        std::string piece(std::min<std::size_t>(kPiece, static_cast<std::size_t>(file.Size()) + 1), '\0');
+        for (;;) {
+            std::size_t n = file.Read(piece.data(), piece.size());
+            if (n == 0 || !splitter.Feed(std::string_view(piece.data(), n))) break;
+        }
     }
     items.SetAll(splitter.Finish());
+}
+
+} // namespace
+
+void LoadLineFile(TStrings& items, const std::string& fileName) {
+    rtl::TFileReader file(fileName);
+    auto* model = dynamic_cast<TItemModel*>(&items);
+    if (!model) {
+        LoadBySplitter(items, file, {});
+        return;
+    }
+    TItemText text;
+    std::size_t lines = 0;
+    bool mayHaveBlanks = false;
+    bool overflow = false;
+    if (!ReadText(file, text, lines, mayHaveBlanks, overflow)) {
+        LoadBySplitter(items, file, text.View());
+        return;
+    }
+    model->TakeText(std::move(text), lines, mayHaveBlanks);
+    if (overflow) RaiseError("Unable to insert a line");
 }
 
 void SaveLineFile(const TStrings& items, const std::string& fileName) {

@@ -7,8 +7,6 @@
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
-#include <vector>
-
 void TForm1::ScanStory() {
     TMemoLines& lines = Memo1->Lines();
     // The story does not change during a scan, so a line is fetched once, not once per character.
@@ -60,14 +58,9 @@ void TForm1::PickWord() {
                 LoadLineFile(ListBox1->Items(), fileName);
                 const TItemModel& items = ListBox1->Items();
                 // One draw among the usable words: the same chances as drawing again after a blank.
-                std::vector<int> usable;
-                usable.reserve(static_cast<std::size_t>(items.Count()));
-                for (int i = 0, n = items.Count(); i < n; ++i)
-                    if (HasNonBlank(items.Raw(i))) usable.push_back(i);
-                if (!usable.empty()) {
-                    int pick = rtl::Random(static_cast<int>(usable.size()));
-                    word = items.Get(usable[static_cast<std::size_t>(pick)]);
-                }
+                // The list is put in order only when someone looks at it.
+                int usable = items.UsableCount();
+                if (usable > 0) word = items.UsableAt(rtl::Random(usable));
             }
         }
     }
