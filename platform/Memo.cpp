@@ -28,7 +28,7 @@ bool KeepsAsText(std::string_view text) {
 // Tells the memo when its box is about to be seen, and when the scroll bar may have changed.
 class TMemoWatch : public QObject {
 public:
-    explicit TMemoWatch(TMemo& memo) : m_memo(memo) {}
+    TMemoWatch(TMemo& memo, QObject* box) : QObject(box), m_memo(memo) {}
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Show:
@@ -54,7 +54,13 @@ TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*t
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
-    e->installEventFilter(new TMemoWatch(*this));
+    m_watch = new TMemoWatch(*this, e);
+    e->installEventFilter(m_watch);
+}
+
+// The box outlives its wrapper; what watches it for the wrapper goes with the wrapper.
+TMemo::~TMemo() {
+    delete m_watch;
 }
 
 QPlainTextEdit* TMemo::Box() const {

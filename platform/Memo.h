@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QObject;
 class QPlainTextEdit;
 class TMemo;
 
@@ -36,6 +37,7 @@ public:
     static constexpr long long MaxFileText = 32758;
 
     explicit TMemo(QWidget* parent);
+    ~TMemo() override;
 
     TMemoLines& Lines() { return m_lines; }
     const TMemoLines& Lines() const { return m_lines; }
@@ -81,6 +83,7 @@ private:
     mutable bool m_held = false;
     mutable std::string m_heldText;
     mutable int m_scrollBarWidth = -1;
+    QObject* m_watch = nullptr;
     // A view of the box's text as laid out; dropped whenever the text, size or font changes.
     mutable std::vector<std::string> m_display;
     mutable bool m_displayValid = false;

@@ -1,0 +1,187 @@
+// What a list and a memo put off until someone looks: a loaded word file is counted, not split,
+// and a sorted list is put in order only when it is read, shown or selected; a memo no one sees
+// keeps its text until it is shown.
+
+#include "platform/CodePage.h"
+#include "platform/Lists.h"
+#include "platform/Memo.h"
+#include "store/LineFile.h"
+#include "tests/TestSupport.h"
+#include "ui/Unit1.h"
+
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+class DeferredList : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        StartProgram(false);
+    }
+    TItemModel& Sorted() { return Form1->ListBox1->Items(); }
+    TItemModel& Unsorted() { return Form1->ComboBox1->Items(); }
+
+    // The usable items in the order the draw numbers them.
+    static Items Drawable(const TItemModel& items) {
+        Items out;
+        for (int k = 0; k < items.UsableCount(); ++k) out.emplace_back(items.UsableAt(k));
+        return out;
+    }
+    static Items UsableOf(const Items& items) {
+        Items out;
+        for (const auto& item : items)
+            if (HasNonBlank(item)) out.push_back(item);
+        return out;
+    }
+    static Items SortedLikeTheList(Items items) {
+        std::stable_sort(items.begin(), items.end(),
+                         [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        return items;
+    }
+};
+
+// Texts whose breaks, blanks and ends fall on and around the edges of the 32-byte blocks the
+// line ends are counted in, checked against the plain splitter.
+std::vector<std::string> EdgeTexts() {
+    std::vector<std::string> texts;
+    for (const char* brk : {"\r\n", "\n", "\r"})
+        for (std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 95u, 96u}) {
+            std::string word(at, 'a');
+            for (const char* after : {"x", "", " y", "\r\nz", "\rq", "\n\n", "  "}) {
+                texts.push_back(word + brk + after);
+                texts.push_back(word + brk + after + brk + word + "b" + brk);
+            }
+            texts.push_back(word + '\0' + brk + "hidden");
+            texts.push_back(word + '\x1A' + "hidden" + brk);
+        }
+    // Made-up texts of breaks, blanks and letters, of every length up to a few blocks.
+    std::uint32_t seed = 12345;
+    const char alphabet[] = {'a', 'B', ' ', '\r', '\n', 'c', '\t', 'a'};
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        std::size_t length = n % 140;
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[(seed = seed * 1103515245u + 12345u) >> 29]);
+        texts.push_back(text);
+    }
+    texts.push_back(std::string(300, 'L') + "\r\n" + std::string(40, ' ') + "\r\n" + std::string(256, 'M'));
+    return texts;
+}
+
+TEST_F(DeferredList, ALoadReadsAsThePlainSplitterSplitsAndDrawsEveryUsableItemOnce) {
+    for (const std::string& text : EdgeTexts()) {
+        dir->Write("words.w", text);
+        Items expected = SplitLines(text);
+        LoadLineFile(Sorted(), "words.w");
+        LoadLineFile(Unsorted(), "words.w");
+        // Before anyone looks, the draw counts them in the order they were read.
+        EXPECT_EQ(Drawable(Sorted()), UsableOf(expected)) << Printable(text);
+        EXPECT_EQ(Sorted().Count(), static_cast<int>(expected.size())) << Printable(text);
+        EXPECT_EQ(Unsorted().GetAll(), expected) << Printable(text);
+        EXPECT_EQ(Sorted().GetAll(), SortedLikeTheList(expected)) << Printable(text);
+        EXPECT_EQ(Drawable(Sorted()), UsableOf(SortedLikeTheList(expected))) << Printable(text);
+    }
+}
+
+TEST_F(DeferredList, AListReadWhileUnsortedIsReadInSortedOrder) {
+    dir->Write("wordlist.0", "pear\r\nApple\r\nfig\r\napple\r\n");
+    using Read = std::function<std::string()>;
+    const std::vector<std::pair<const char*, Read>> reads = {
+        {"Get", [&] { return Sorted().Get(1).str(); }},
+        {"Raw", [&] { return std::string(Sorted().Raw(1)); }},
+        {"the view",
+         [&] { return QtToAnsi(Form1->ListBox1->View()->model()->index(1, 0).data().toString()); }},
+        {"IndexOf", [&] { return std::to_string(Sorted().IndexOf("FIG")); }},
+    };
+    const std::vector<std::string> expected = {"apple", "apple", "apple", "2"};
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        LoadLineFile(Sorted(), "wordlist.0");
+        EXPECT_EQ(Sorted().Count(), 4);
+        EXPECT_EQ(reads[i].second(), expected[i]) << reads[i].first;
+        EXPECT_EQ(Sorted().GetAll(), (Items{"Apple", "apple", "fig", "pear"})) << reads[i].first;
+    }
+}
+
+TEST_F(DeferredList, ASelectionOrAChangeOnAnUnsortedListUsesTheSortedPlaces) {
+    dir->Write("wordlist.0", "pear\r\nApple\r\nfig\r\n");
+    LoadLineFile(Sorted(), "wordlist.0");
+    Form1->ListBox1->SetItemIndex(1);
+    EXPECT_EQ(Form1->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(QtToAnsi(Form1->ListBox1->View()->currentIndex().data().toString()), "fig");
+
+    LoadLineFile(Sorted(), "wordlist.0");
+    Sorted().Add("banana");
+    EXPECT_EQ(Sorted().GetAll(), (Items{"Apple", "banana", "fig", "pear"}));
+
+    LoadLineFile(Sorted(), "wordlist.0");
+    Sorted().Delete(0);
+    EXPECT_EQ(Sorted().GetAll(), (Items{"fig", "pear"}));
+}
+
+TEST_F(DeferredList, AFullListKeepsTheFirstLinesAlsoWhenTheLastHasNoBreak) {
+    std::string bytes;
+    for (int i = 0; i < TItemModel::Capacity; ++i) bytes += "w" + std::to_string(i) + "\r\n";
+    dir->Write("big.w", bytes + "last");
+    EXPECT_EQ(ErrorOf([&] { LoadLineFile(Unsorted(), "big.w"); }), "Unable to insert a line");
+    EXPECT_EQ(Unsorted().Count(), TItemModel::Capacity);
+    EXPECT_EQ(Unsorted().Get(TItemModel::Capacity - 1).str(), "w32766");
+    EXPECT_EQ(Unsorted().UsableAt(TItemModel::Capacity - 1), "w32766");
+    dir->Write("full.w", bytes);
+    EXPECT_EQ(ErrorOf([&] { LoadLineFile(Unsorted(), "full.w"); }), "");
+    EXPECT_EQ(Unsorted().Count(), TItemModel::Capacity);
+}
+
+// --- the memo
+
+const TFontDesign kSystemFont{"System", 13, clWindowText, false};
+
+class DeferredMemo : public ::testing::Test {
+protected:
+    DeferredMemo() {
+        memo = form.Add<TMemo>();
+        form.ApplyFormDesign(
+            {-1, -1, 642, 456, false, "Memo", clDefault, &kSystemFont, TBorderStyle::Sizeable});
+        form.ApplyLayout({{memo, 17, 83, 600, 294, "", false, 0, clDefault, nullptr, doVScroll}});
+        form.Window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+    }
+    // What the box's own document holds, without asking the memo.
+    QString InTheBox() const { return static_cast<QPlainTextEdit*>(memo->Widget())->toPlainText(); }
+
+    TForm form;
+    TMemo* memo = nullptr;
+};
+
+TEST_F(DeferredMemo, AHiddenMemosTextReachesTheBoxWhenItIsShown) {
+    memo->SetText("Once\r\nupon");
+    memo->Lines().Add("a time");
+    memo->Lines().Add("there");
+    EXPECT_EQ(memo->Text(), "Once\r\nupon\r\na time\r\nthere\r\n");
+    EXPECT_EQ(memo->Lines().Count(), 4);
+    EXPECT_EQ(memo->Lines().Get(2).str(), "a time");
+
+    memo->Show();
+    EXPECT_EQ(InTheBox(), QStringLiteral("Once\nupon\na time\nthere\n"));
+    memo->Lines().Add("was");
+    EXPECT_EQ(memo->Text(), "Once\r\nupon\r\na time\r\nthere\r\nwas\r\n");
+    EXPECT_EQ(memo->Lines().Count(), 5);
+}
+
+TEST_F(DeferredMemo, AShownMemoGoesOnFromWhatItShowed) {
+    memo->Show();
+    memo->SetText("shown");
+    memo->Hide();
+    memo->Lines().Add("added while hidden");
+    EXPECT_EQ(memo->Text(), "shown\r\nadded while hidden\r\n");
+    // Reached from outside, the box holds it at once.
+    EXPECT_EQ(memo->Editor()->toPlainText(), QStringLiteral("shown\nadded while hidden\n"));
+}
+
+} // namespace
