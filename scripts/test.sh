@@ -5,7 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-bash "$root/scripts/install-deps.sh" --x11
+bash "$root/scripts/install-deps.sh" --x11 --wayland --package
 cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUAZZLE_SANITIZE=ON
 cmake --build "$root/build/asan" -j"$(nproc)"
 
