@@ -83,7 +83,8 @@ std::string ReadFile(const std::string& name) {
     return text.str();
 }
 
-void FlushDeferredDeletes() {
+void DrainEvents() {
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -18,8 +18,9 @@ void Start(int* argc, char*** argv);
 void ClearWorkDir();
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);
-// Runs the events Qt has queued for objects deleted later, so nothing piles up between inputs.
-void FlushDeferredDeletes();
+// Delivers what Qt queued during an input (the window system's show and expose news, objects
+// deleted later), so nothing piles up from one input to the next.
+void DrainEvents();
 
 // Answers every box at once (OK, and "&No" for a confirmation) and keeps what was shown.
 class DialogLog {

@@ -139,6 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
-    fuzz::FlushDeferredDeletes();
+    fuzz::DrainEvents();
     return 0;
 }
