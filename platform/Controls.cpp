@@ -66,6 +66,25 @@ bool TControl::Focused() const {
     return m_widget->hasFocus();
 }
 
+void TControl::SetAccessibleName(std::string_view name, std::string_view description) {
+    m_widget->setAccessibleName(AnsiToQt(name));
+    m_widget->setAccessibleDescription(AnsiToQt(description));
+}
+
+std::string WithoutAccessKey(std::string_view caption) {
+    std::string read;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && ++i == caption.size()) break;
+        read.push_back(caption[i]);
+    }
+    return read;
+}
+
+void SetAccessibleNames(std::initializer_list<TAccessibleName> names) {
+    for (const TAccessibleName& row : names)
+        row.Control->SetAccessibleName(row.Name, row.Description ? row.Description : "");
+}
+
 void TControl::ApplyDesign(const TDesign& d) {
     if (d.Font) SetFont(*d.Font);
     SetColor(d.Color);
@@ -100,7 +119,9 @@ ShortString TLabel::Caption() const {
 }
 
 void TLabel::SetCaption(std::string_view caption) {
-    Label()->setText(AnsiToQt(ShortString(caption).view()));
+    ShortString text(caption);
+    Label()->setText(AnsiToQt(text.view()));
+    Label()->setAccessibleName(AnsiToQt(WithoutAccessKey(text.view())));
     if (m_autoSize) Label()->resize(Label()->sizeHint());
 }
 
@@ -162,6 +183,7 @@ ShortString TButton::Caption() const {
 }
 void TButton::SetCaption(std::string_view caption) {
     Button()->setText(AnsiToQt(caption));
+    Button()->setAccessibleName(AnsiToQt(WithoutAccessKey(Caption().view())));
 }
 
 void TButton::Click() {

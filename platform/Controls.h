@@ -6,6 +6,8 @@
 #include "platform/ShortString.h"
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -70,6 +72,9 @@ public:
     void SetFont(const TFontDesign& font);
     void SetFocus();
     bool Focused() const;
+
+    // What a screen reader calls the control, and what more it says about it.
+    void SetAccessibleName(std::string_view name, std::string_view description = {});
     // Puts the control above its sibling controls wherever they overlap.
     void BringToFront();
 
@@ -138,6 +143,18 @@ private:
     bool m_cancel = false;
     bool m_default = false;
 };
+
+// A caption as it is read out: each single & that marks an access key dropped, && read as &.
+std::string WithoutAccessKey(std::string_view caption);
+
+// One row of a window's table of accessible names, for the controls whose caption does not say
+// what they are: the boxes that hold data.
+struct TAccessibleName {
+    TControl* Control;
+    const char* Name;
+    const char* Description = nullptr;
+};
+void SetAccessibleNames(std::initializer_list<TAccessibleName> names);
 
 // Runs a handler the way a user's event does: an error it raises is shown in the error box
 // and ends only that handler.

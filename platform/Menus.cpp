@@ -17,6 +17,8 @@ ShortString TMenuItem::Caption() const {
 }
 void TMenuItem::SetCaption(std::string_view caption) {
     m_action->setText(AnsiToQt(caption));
+    // Qt reads a menu item's name off its text; the drop-down list itself needs one of its own.
+    if (m_menu) m_menu->setAccessibleName(AnsiToQt(WithoutAccessKey(caption)));
 }
 bool TMenuItem::Visible() const {
     return m_action->isVisible();
@@ -39,8 +41,9 @@ TMenuItem* TMainMenu::Adopt(TMenuItem* item) {
 }
 
 TMenuItem* TMainMenu::AddDropDown(std::string_view caption) {
-    QMenu* menu = m_bar->addMenu(AnsiToQt(caption));
+    QMenu* menu = m_bar->addMenu(QString());
     auto* item = Adopt(new TMenuItem(*this, menu->menuAction(), menu));
+    item->SetCaption(caption);
     m_top.push_back(item);
     return item;
 }

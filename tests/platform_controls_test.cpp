@@ -177,6 +177,35 @@ TEST_F(PlatformControls, ACondensedLabelKeepsToItsWidthOnOneLine) {
     }
 }
 
+TEST(PlatformAccessKey, ACaptionIsReadWithoutItsMarker) {
+    struct {
+        const char* caption;
+        const char* read;
+    } const table[] = {
+        {"&Save Story", "Save Story"},
+        {"O&k", "Ok"},
+        {"E&xit", "Exit"},
+        {"Quazzle", "Quazzle"},
+        {"Salt && Pepper", "Salt & Pepper"},
+        {"&&&x", "&x"},
+        {"end&", "end"},
+        {"&", ""},
+        {"", ""},
+    };
+    for (const auto& row : table) EXPECT_EQ(WithoutAccessKey(row.caption), row.read) << row.caption;
+}
+
+TEST_F(PlatformControls, CaptionsAreTheAccessibleNames) {
+    button->SetCaption("&Delete Word");
+    EXPECT_EQ(button->Widget()->accessibleName(), QStringLiteral("Delete Word"));
+    title->SetCaption("Quazzle \xC9T\xC9 && co");
+    EXPECT_EQ(title->Widget()->accessibleName(), QStringLiteral("Quazzle \u00C9T\u00C9 & co"));
+    SetAccessibleNames({{edit, "New word"}, {name, "Name for story", "8 or less letters"}});
+    EXPECT_EQ(edit->Widget()->accessibleName(), QStringLiteral("New word"));
+    EXPECT_EQ(edit->Widget()->accessibleDescription(), QString());
+    EXPECT_EQ(name->Widget()->accessibleDescription(), QStringLiteral("8 or less letters"));
+}
+
 TEST_F(PlatformControls, CaptionsAndTextsKeepTheirFirst255Characters) {
     title->SetCaption(std::string(300, 'c'));
     EXPECT_EQ(title->Caption().str(), std::string(255, 'c'));

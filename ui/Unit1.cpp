@@ -102,6 +102,13 @@ TForm1::TForm1() {
         {helpmemo,   41,  65, 544, 328, "helpmemo",            true,  13, clGreen,      &kWhiteBold, doVScroll},
     });
     // clang-format on
+    SetAccessibleNames({
+        {Memo1, "Story", "The story being written, or the filled story after a play"},
+        {ComboBox1, "Word types", "Pick a word type, or type a new one"},
+        {ListBox1, "Words", "The words of the word type"},
+        {Edit2, "New word"},
+        {helpmemo, "Help", "How to use Quazzle"},
+    });
     // The word type box stays in sight above the help box wherever both are shown.
     ComboBox1->BringToFront();
 

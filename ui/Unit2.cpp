@@ -33,6 +33,7 @@ TForm2::TForm2() {
         {Button3,  220, 179, 101,  33, "&Delete Story",  true,   3},
     });
     // clang-format on
+    SetAccessibleNames({{ListBox1, "Stories", "The stored stories"}});
 
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };

@@ -30,6 +30,7 @@ TForm3::TForm3() {
     // clang-format on
     // On one line inside its box, not running under "O&k".
     Label1->CondenseToFit();
+    SetAccessibleNames({{Edit1, "Name for story", "8 or less letters"}});
 
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };

@@ -32,6 +32,7 @@ TForm4::TForm4() {
         {Button1, 457,  64,  89,  33, "E&xit", true,  1, clDefault, nullptr,   doCancelButton},
     });
     // clang-format on
+    SetAccessibleNames({{Memo1, "Help", "How to use Quazzle"}});
     Memo1->SetText(HelpText());
 
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
