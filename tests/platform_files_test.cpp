@@ -12,6 +12,7 @@
 
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +167,10 @@ struct PieceCase {
     std::vector<std::string> last; // the items the case's bytes give after the filler lines
 };
 
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PieceBoundaryTest : public FilesTest, public ::testing::WithParamInterface<PieceCase> {};
 
 TEST_P(PieceBoundaryTest, ALineOrABreakAcrossTwoPiecesReadsAsInOne) {
@@ -216,6 +221,10 @@ struct SaveFault {
     const char* wordsMessage;
     const char* storyMessage;
 };
+
+void PrintTo(const SaveFault& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveFaultTest : public FilesTest, public ::testing::WithParamInterface<SaveFault> {};
 
@@ -343,6 +352,45 @@ TEST_F(TypeLoadFailureTest, ALoadCutAtTheItemLimitWritesNothingBack) {
     EXPECT_EQ(ErrorOf([] { LoadTypes(*Form1->ComboBox1); }), "Unable to insert a line");
     AddType(*Form1->ComboBox1, *Form1->ListBox1, "place");
     EXPECT_EQ(dir->Read("wordtype.w"), bytes);
+}
+
+} // namespace
+
+// --- the same, for real: a file of mode 0200 read by an ordinary user (root reads every file)
+
+namespace {
+
+// Runs the call as the user "nobody" in a child process; its exit status is the call's result.
+int AsNobody(const std::function<int()>& call) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        ::_exit(call());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST(UnreadableFileTest, AnOrdinaryUserCannotReplaceAWordFileItCouldNotRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0777);
+    dir.Write("wordlist.0", "cat\r\ndog\r\n");
+    ASSERT_EQ(::chown("wordlist.0", 65534, 65534), 0);
+    dir.SetMode("wordlist.0", 0200);
+    int result = AsNobody([] {
+        if (ProbeFile("wordlist.0")) return 1; // the list would not show empty
+        try {
+            rtl::ReplaceWholeFile("wordlist.0", "emu\r\n");
+        } catch (const EPlatformError& e) {
+            return std::string(e.what()) == "Cannot create file wordlist.0" ? 0 : 2;
+        }
+        return 3;
+    });
+    ASSERT_NE(result, 77) << "could not become nobody";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dir.Read("wordlist.0"), "cat\r\ndog\r\n");
 }
 
 } // namespace
