@@ -36,17 +36,12 @@ for tool in weston weston-screenshooter convert; do
 done
 convert -version 2>/dev/null | grep -q ImageMagick || missing "ImageMagick's convert"
 
+# shellcheck source=check-helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/check-helpers.sh"
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/quazzle-wayland-XXXXXX")"
 weston_pid="" app_pid=""
 
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 cleanup() {
     stop "$app_pid"
@@ -68,15 +63,6 @@ fail() {
     exit 1
 }
 
-wait_until() {
-    local seconds="$1"
-    shift
-    for _ in $(seq $((seconds * 10))); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # --- a headless compositor: the desktop shell on a black background, no panel, no animations
 

@@ -10,6 +10,8 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# shellcheck source=check-helpers.sh
+. "$root/scripts/check-helpers.sh"
 
 usage() { echo "usage: $0 [--save-docs] [--out DIR] PROGRAM" >&2; exit 2; }
 
@@ -41,15 +43,6 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/quazzle-x11-XXXXXX")"
 xvfb_pid="" wm_pid="" app_pid=""
 
-stop() {
-    local pid="$1"
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || true
-    # Give it a moment, then make sure.
-    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 cleanup() {
     stop "$app_pid"
@@ -68,17 +61,6 @@ fail() {
     exit 1
 }
 
-# Runs a command every tenth of a second until it succeeds, for at most SECONDS.
-wait_until() {
-    local seconds="$1"
-    shift
-    local tries=$((seconds * 10))
-    for _ in $(seq "$tries"); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # --- a virtual X server on a display it picks itself, and a window manager
 
