@@ -51,12 +51,10 @@ bool NextMayBeBlank(std::string_view text, std::size_t i) {
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 
 // The line ends among 32 bytes at p, as bits; p[32] must be readable (it decides a CR at p[31]).
-__attribute__((target("avx2"))) inline unsigned EndsMask(const char* p, __m256i& mayBeBlank) {
+__attribute__((target("avx2"))) inline unsigned EndsMask(__m256i here, __m256i next, __m256i& mayBeBlank) {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i blank = _mm256_set1_epi8(' ');
-    __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
     __m256i nextLf = _mm256_cmpeq_epi8(next, lf);
     __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
                                    _mm256_andnot_si256(nextLf, _mm256_cmpeq_epi8(here, cr)));
@@ -66,12 +64,27 @@ __attribute__((target("avx2"))) inline unsigned EndsMask(const char* p, __m256i&
     return static_cast<unsigned>(_mm256_movemask_epi8(ends));
 }
 
+__attribute__((target("avx2"))) inline __m256i Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Whole blocks from i on, up to `to` or a block that holds a NUL or Ctrl-Z; `marks` gets the
+// ends counted before every step of kMarkStep bytes from where it starts.
 __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& i,
-                                                                 std::size_t to, bool& mayHaveBlanks) {
+                                                                 std::size_t to, bool& mayHaveBlanks,
+                                                                 std::vector<std::uint32_t>* marks) {
+    const __m256i nul = _mm256_setzero_si256();
+    const __m256i sub = _mm256_set1_epi8('\x1A');
     std::size_t ends = 0;
     __m256i mayBeBlank = _mm256_setzero_si256();
-    for (; i + 32 <= to && i + 32 < text.size(); i += 32)
-        ends += static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(text.data() + i, mayBeBlank)));
+    for (; i + 32 <= to && i + 32 < text.size(); i += 32) {
+        if (marks && i % kMarkStep == 0) marks->push_back(static_cast<std::uint32_t>(ends));
+        __m256i here = Load(text.data() + i);
+        __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, sub));
+        if (!_mm256_testz_si256(stops, stops)) break;
+        ends +=
+            static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(here, Load(text.data() + i + 1), mayBeBlank)));
+    }
     if (!_mm256_testz_si256(mayBeBlank, mayBeBlank)) mayHaveBlanks = true;
     return ends;
 }
@@ -82,7 +95,8 @@ __attribute__((target("avx2,popcnt"))) void SkipEndsAvx2(std::string_view text, 
                                                          std::size_t& left) {
     __m256i unused = _mm256_setzero_si256();
     for (; i + 32 < text.size(); i += 32) {
-        auto n = static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(text.data() + i, unused)));
+        auto n = static_cast<std::size_t>(
+            _mm_popcnt_u32(EndsMask(Load(text.data() + i), Load(text.data() + i + 1), unused)));
         if (n >= left) return;
         left -= n;
     }
@@ -91,13 +105,19 @@ __attribute__((target("avx2,popcnt"))) void SkipEndsAvx2(std::string_view text, 
 
 } // namespace
 
-TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to) {
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to,
+                         std::vector<std::uint32_t>* marks) {
     TLineCount count;
     std::size_t i = from;
+    if (marks) marks->clear();
 #ifdef QUAZZLE_AVX2
-    if (kHasAvx2) count.Ends = CountEndsAvx2(text, i, to, count.MayHaveBlanks);
+    if (kHasAvx2) count.Ends = CountEndsAvx2(text, i, to, count.MayHaveBlanks, from == 0 ? marks : nullptr);
 #endif
     for (; i < to; ++i) {
+        if (text[i] == '\0' || text[i] == '\x1A') {
+            count.Stop = i;
+            break;
+        }
         if (!IsLineEnd(text, i)) continue;
         ++count.Ends;
         if (NextMayBeBlank(text, i)) count.MayHaveBlanks = true;
@@ -110,10 +130,18 @@ std::size_t LinesOf(std::string_view text, const TLineCount& ends) {
     return ends.Ends + (openLast ? 1 : 0);
 }
 
-std::size_t LineStart(std::string_view text, std::size_t line) {
+std::size_t LineStart(std::string_view text, std::size_t line, const std::vector<std::uint32_t>& marks) {
     if (line == 0) return 0;
     std::size_t i = 0;
     std::size_t left = line;
+    // The last mark with fewer ends before it than wanted: the line end sought lies beyond it.
+    auto after = std::partition_point(marks.begin(), marks.end(),
+                                      [line](std::uint32_t before) { return before < line; });
+    if (after != marks.begin()) {
+        auto mark = static_cast<std::size_t>(after - marks.begin() - 1);
+        i = mark * kMarkStep;
+        left = line - marks[mark];
+    }
 #ifdef QUAZZLE_AVX2
     if (kHasAvx2) SkipEndsAvx2(text, i, left);
 #endif
@@ -267,7 +295,7 @@ std::string_view TItemModel::UsableAt(int k) const {
     if (!m_indexed) {
         // Every item is usable here (blanks would have needed the places to be counted).
         std::string_view text = m_text.View();
-        std::size_t start = LineStart(text, static_cast<std::size_t>(k));
+        std::size_t start = LineStart(text, static_cast<std::size_t>(k), m_text.Marks);
         return text.substr(start, LineLength(text, start));
     }
     if (m_usable == m_count) return Text(m_spans[static_cast<std::size_t>(k)]);

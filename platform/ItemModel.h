@@ -36,6 +36,9 @@ public:
     void SetSize(std::size_t size) { m_size = size; }
     void Append(std::string_view bytes);
 
+    // The marks of CountLineEnds for these bytes as they were read; empty when there are none.
+    std::vector<std::uint32_t> Marks;
+
 private:
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;
@@ -47,13 +50,20 @@ struct TLineCount {
     std::size_t Ends = 0;
     // Some line may be blank: one starts with a blank or a break, or is empty.
     bool MayHaveBlanks = false;
+    // The first NUL or Ctrl-Z, where the counting stopped; npos when there is none.
+    std::size_t Stop = std::string_view::npos;
 };
-// The line ends within [from, to) of the text; a CR at the text's very end is a line end.
-TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to);
+// Every kMarkStep bytes a count keeps the number of line ends before that place, so that a line
+// is found from the nearest mark, not from the start.
+inline constexpr std::size_t kMarkStep = 2048;
+// The line ends within [from, to) of the text, up to a NUL or Ctrl-Z; a CR at the text's very end
+// is a line end. `marks`, when given and counting from 0, gets the marks (on some machines none).
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to,
+                         std::vector<std::uint32_t>* marks = nullptr);
 // The lines of a whole text: the line ends, and one more for a last line with no break.
 std::size_t LinesOf(std::string_view text, const TLineCount& ends);
 // Where line `line` (from 0) starts: just after the line end before it.
-std::size_t LineStart(std::string_view text, std::size_t line);
+std::size_t LineStart(std::string_view text, std::size_t line, const std::vector<std::uint32_t>& marks = {});
 
 class TItemModel : public QAbstractListModel, public TStrings {
     Q_OBJECT

@@ -6,7 +6,6 @@
 #include "platform/Errors.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -84,7 +83,6 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
     text.Reserve(std::min(size, kMostHeld) + 1);
     std::size_t counted = 0; // line ends counted below this; the last byte waits for the next
     TLineCount ends;
-    bool ended = false;
     for (;;) {
         if (text.Size() == text.Capacity()) {
             if (text.Size() > kMostHeld) return false;
@@ -92,27 +90,21 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
         }
         std::size_t room = text.Capacity() - text.Size();
         std::size_t got = file.Read(text.Data() + text.Size(), room);
-        std::string_view piece(text.Data() + text.Size(), got);
-        // The text ends at the first NUL or Ctrl-Z.
-        const void* nul = std::memchr(piece.data(), '\0', piece.size());
-        const void* sub = std::memchr(piece.data(), '\x1A', piece.size());
-        if (nul || sub) {
-            const char* first = !nul ? static_cast<const char*>(sub)
-                                : !sub
-                                    ? static_cast<const char*>(nul)
-                                    : std::min(static_cast<const char*>(nul), static_cast<const char*>(sub));
-            got = static_cast<std::size_t>(first - piece.data());
-            ended = true;
-        }
         text.SetSize(text.Size() + got);
         // A regular file reads short only at its end.
-        ended = ended || got < room;
+        bool ended = got < room;
         std::string_view all = text.View();
         std::size_t upTo = ended ? all.size() : (all.empty() ? 0 : all.size() - 1);
-        TLineCount more = CountLineEnds(all, counted, upTo);
-        counted = upTo;
+        // Read in one piece, the count keeps its marks for the draw.
+        TLineCount more = CountLineEnds(all, counted, upTo, counted == 0 && ended ? &text.Marks : nullptr);
         ends.Ends += more.Ends;
         ends.MayHaveBlanks = ends.MayHaveBlanks || more.MayHaveBlanks;
+        if (more.Stop != std::string_view::npos) {
+            // The text ends at the first NUL or Ctrl-Z.
+            text.SetSize(more.Stop);
+            ended = true;
+        }
+        counted = upTo;
         // Past the limit of the list: what follows is never read.
         if (ends.Ends > static_cast<std::size_t>(TItemModel::Capacity)) {
             overflow = true;
@@ -122,7 +114,7 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
     }
     std::string_view all = text.View();
     if (overflow) {
-        text.SetSize(LineStart(all, TItemModel::Capacity));
+        text.SetSize(LineStart(all, TItemModel::Capacity, text.Marks));
         all = text.View();
         lines = TItemModel::Capacity;
     } else {
@@ -130,7 +122,7 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
         if (lines > static_cast<std::size_t>(TItemModel::Capacity)) {
             overflow = true;
             lines = TItemModel::Capacity;
-            text.SetSize(LineStart(all, TItemModel::Capacity));
+            text.SetSize(LineStart(all, TItemModel::Capacity, text.Marks));
             all = text.View();
         }
     }
