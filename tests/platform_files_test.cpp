@@ -346,8 +346,7 @@ TEST_F(TypeLoadFailureTest, TheListCanStillBeErasedOnPurposeAndThenAddedTo) {
 }
 
 TEST_F(TypeLoadFailureTest, ALoadCutAtTheItemLimitWritesNothingBack) {
-    std::string bytes;
-    for (int i = 0; i < 32768; ++i) bytes += "t" + std::to_string(i) + "\r\n";
+    std::string bytes = NumberedLines("t", 0, 32768);
     dir->Write("wordtype.w", bytes);
     EXPECT_EQ(ErrorOf([] { LoadTypes(*Form1->ComboBox1); }), "Unable to insert a line");
     AddType(*Form1->ComboBox1, *Form1->ListBox1, "place");
