@@ -227,9 +227,10 @@ TEST_F(Accessibility, TheResultScreenSaysItIsTheFilledStory) {
     ASSERT_EQ(ShownControls(), (Items{"Label1", "Memo1"}));
     ASSERT_EQ(Form1->Label1->Caption(), "Quazzle ZOO");
     ASSERT_TRUE(Form1->Memo1->ReadOnly());
-    Reached memo = ReadControl(Form1->Memo1);
-    EXPECT_NE((memo.name + " " + memo.description).find("filled story"), std::string::npos)
-        << memo.name << " / " << memo.description;
+    EXPECT_EQ(ReadControl(Form1->Memo1).name, "Filled story");
+    // The editor that follows holds a story being written again, and is named so.
+    Choose(Form1->Open1);
+    EXPECT_EQ(ReadControl(Form1->Memo1).name, "Story");
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TForm1::TForm1() {
     });
     // clang-format on
     SetAccessibleNames({
-        {Memo1, "Story", "The story being written, or the filled story after a play"},
+        {Memo1, "Story", "The story being written"},
         {ComboBox1, "Word types", "Pick a word type, or type a new one"},
         {ListBox1, "Words", "The words of the word type"},
         {Edit2, "New word"},

@@ -29,6 +29,7 @@ void TForm1::Open1Click(TObject*) {
         {{ComboBox1}, ShowAt, {}, 272, 46},
         {{Button1, Button4}, Show},
     });
+    Memo1->SetAccessibleName("Story", "The story being written");
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -101,5 +101,6 @@ void TForm1::ShowFilledStory() {
     });
     // Memo2 is as wide as Memo1, so its lines show in Memo1 just as they were collected.
     Memo1->SetText(Memo2->Text());
+    Memo1->SetAccessibleName("Filled story", "The story as played, read-only");
     Memo1->Show();
 }

@@ -88,6 +88,7 @@ void TForm2::Button2Click(TObject*) {
             {{Form1->Button1, Form1->Button4}, Show},
             {{Form1->Label5}, sample ? Show : Hide},
         });
+        Form1->Memo1->SetAccessibleName("Story", "The story being written");
     }
     Close();
 }
