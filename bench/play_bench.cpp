@@ -86,7 +86,10 @@ void PrintSummary() {
         char ratio[32];
         char target[32];
         if (reference) {
-            std::snprintf(ratio, sizeof ratio, "%.2fx", line.ratio);
+            if (line.ratio >= 0)
+                std::snprintf(ratio, sizeof ratio, "%.2fx", line.ratio);
+            else
+                std::snprintf(ratio, sizeof ratio, "-");
             std::snprintf(target, sizeof target, "ref");
         } else if (line.ratio >= 0) {
             std::snprintf(ratio, sizeof ratio, "%.2fx", line.ratio);
@@ -280,6 +283,8 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
         for (int step = 0; step < kinds; ++step) {
             switch ((round + step) % kinds) {
             case 0: {
+                // As "&Random Story" loads it: into the hidden story box.
+                Form1->Memo1->Hide();
                 Form1->Memo1->SetText(data.story);
                 auto start = Clock::now();
                 if (!PlayedWell(state, "LARGE.DAT")) return;
@@ -356,6 +361,24 @@ BENCHMARK(ScalePlay)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+// Laying out the large play's story into the lines the story box displays: every play reads its
+// story that way, so this is part of the floor of a play beside the reading of its word files.
+void StoryLayout(benchmark::State& state) {
+    PlayData& data = DataFor(10);
+    std::vector<double> times;
+    for (auto _ : state) {
+        Form1->Memo1->Hide();
+        auto start = Clock::now();
+        Form1->Memo1->SetText(data.story);
+        benchmark::DoNotOptimize(Form1->Memo1->Lines().Count());
+        times.push_back(Ms(Clock::now() - start));
+    }
+    double median = Median(times);
+    state.counters["median_ms"] = median;
+    g_summary.push_back({"Story line layout (in every play)", Figures("%.1f ms", median, 0), -1, 0, 0});
+}
+BENCHMARK(StoryLayout)->Name("Story line layout")->Iterations(30)->Unit(benchmark::kMillisecond);
+
 // A sample story loaded and played with the starter word list, as "&Random Story" does.
 void TypicalPlay(benchmark::State& state, const char* name) {
     static WorkDir dir;
@@ -416,8 +439,9 @@ std::vector<std::string> EnvironmentFor(const std::string& platform, const std::
     return env;
 }
 
-// Starts a program in the working directory with "--ready-fd 3" and waits for its report.
-Started StartOnce(const char* program, const std::vector<std::string>& env) {
+// Starts a program in the working directory with "--ready-fd 3" (and an option of its own) and
+// waits for its report.
+Started StartOnce(const char* program, const char* option, const std::vector<std::string>& env) {
     Started result;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return result;
@@ -426,7 +450,7 @@ Started StartOnce(const char* program, const std::vector<std::string>& env) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* argv[] = {const_cast<char*>(program), const_cast<char*>("--ready-fd"), const_cast<char*>("3"),
-                    nullptr};
+                    const_cast<char*>(option), nullptr};
     std::vector<char*> envp;
     for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
@@ -471,40 +495,56 @@ const WorkDir& StartupDir() {
 }
 
 // On Qt's offscreen platform, or on an X server when a display is given.
+// On Qt's offscreen platform, or on an X server when a display is given. Three programs in
+// turn: the program's own start-up, the bare window, and the bare window with one line of text
+// (the least any window that shows text pays: the font set-up).
 void Startup(benchmark::State& state, const std::string& display) {
     fs::current_path(StartupDir().Path());
     std::string where = display.empty() ? "offscreen" : "X11";
     auto env = EnvironmentFor(display.empty() ? "offscreen" : "xcb", display);
-    std::vector<double> ownMs, bareMs, ownRss, bareRss;
+    struct Program {
+        const char* path;
+        const char* option;
+        std::vector<double> ms, rss;
+    };
+    Program programs[] = {{QUAZZLE_STARTUP_PROGRAM, nullptr, {}, {}},
+                          {QUAZZLE_BARE_WINDOW_PROGRAM, nullptr, {}, {}},
+                          {QUAZZLE_BARE_WINDOW_PROGRAM, "--text", {}, {}}};
     for (auto _ : state) {
         for (int round = 0; round < kStartupRounds; ++round) {
-            // Turn and turn about, each going first half of the time.
-            for (int k = 0; k < 2; ++k) {
-                bool own = (round + k) % 2 == 0;
-                Started s = StartOnce(own ? QUAZZLE_STARTUP_PROGRAM : QUAZZLE_BARE_WINDOW_PROGRAM, env);
+            // Each goes first, second and third in turn.
+            for (int k = 0; k < 3; ++k) {
+                Program& p = programs[(round + k) % 3];
+                Started s = StartOnce(p.path, p.option, env);
                 if (s.ms < 0) {
                     state.SkipWithError("a program did not report its first shown window");
                     return;
                 }
-                (own ? ownMs : bareMs).push_back(s.ms);
-                (own ? ownRss : bareRss).push_back(s.rssKiB);
+                p.ms.push_back(s.ms);
+                p.rss.push_back(s.rssKiB / 1024);
             }
         }
-        state.SetIterationTime(Median(ownMs) / 1e3);
+        state.SetIterationTime(Median(programs[0].ms) / 1e3);
     }
-    double own = Median(ownMs), bare = Median(bareMs);
-    double rss = Median(ownRss) / 1024, bareR = Median(bareRss) / 1024;
+    double own = Median(programs[0].ms), bare = Median(programs[1].ms), text = Median(programs[2].ms);
+    double rss = Median(programs[0].rss), bareR = Median(programs[1].rss), textR = Median(programs[2].rss);
     state.counters["startup_ms"] = own;
     state.counters["bare_ms"] = bare;
+    state.counters["text_ms"] = text;
     state.counters["x_time"] = own / bare;
     state.counters["rss_MiB"] = rss;
     state.counters["bare_rss_MiB"] = bareR;
+    state.counters["text_rss_MiB"] = textR;
     state.counters["x_rss"] = rss / bareR;
     g_summary.push_back({"Start-up, " + where, Figures("program %.1f ms, bare window %.1f ms", own, bare),
                          own / bare, 1.3, own / bare});
+    g_summary.push_back(
+        {"  bare window with a line of text", Figures("%.1f ms", text, 0), text / bare, 0, 0});
     g_summary.push_back({"Peak memory at first show, " + where,
                          Figures("program %.1f MiB, bare window %.1f MiB", rss, bareR), rss / bareR, 1.25,
                          rss / bareR});
+    g_summary.push_back(
+        {"  bare window with a line of text", Figures("%.1f MiB", textR, 0), textR / bareR, 0, 0});
 }
 
 void RegisterStartup() {

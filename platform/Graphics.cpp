@@ -37,6 +37,8 @@ QFont ToQFont(const TFontDesign& font) {
     if (font.Bold) f.setWeight(QFont::Bold);
     // The character height is the em height, which is what Qt's pixel size sets.
     f.setPixelSize(font.Height > 0 ? font.Height : 13);
-    f.setStyleStrategy(QFont::PreferDefault);
+    // Latin text set glyph by glyph, without kerning or ligatures, as the fonts of the windows
+    // were drawn; every line a memo lays out for its line access is then far cheaper to lay out.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
