@@ -31,6 +31,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <poll.h>
 #include <random>
 #include <signal.h>
@@ -199,11 +202,36 @@ PlayData& DataFor(int words) {
 
 // --- the floors
 
+// The line ends of a buffer, counted 32 bytes at a time where the processor can (std::count on
+// chars is not vectorised by this compiler and would make the floor three times slower).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2,popcnt"))) std::size_t CountNewlinesAvx2(const char* p, std::size_t n) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        count += static_cast<std::size_t>(
+            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)))));
+    }
+    return count + static_cast<std::size_t>(std::count(p + i, p + n, '\n'));
+}
+#endif
+
+std::size_t CountNewlines(const char* p, std::size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) return CountNewlinesAvx2(p, n);
+#endif
+    return static_cast<std::size_t>(std::count(p, p + n, '\n'));
+}
+
 // The least a star-word can cost: open, one whole read into a buffer used again and again, a
 // vectorised count of the line ends, close, one draw.
 class ReadFloor {
 public:
-    ReadFloor() : m_buffer(1 << 16) {}
+    // `plainCount`: the line ends counted with std::count, as a first floor was measured.
+    explicit ReadFloor(bool plainCount = false) : m_buffer(1 << 16), m_plainCount(plainCount) {}
 
     void Run(const std::string& fileName) {
         int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -217,13 +245,16 @@ public:
             size += static_cast<std::size_t>(got);
         }
         ::close(fd);
-        auto lines = std::count(m_buffer.data(), m_buffer.data() + size, '\n');
+        auto lines = m_plainCount
+                         ? static_cast<long>(std::count(m_buffer.data(), m_buffer.data() + size, '\n'))
+                         : static_cast<long>(CountNewlines(m_buffer.data(), size));
         std::uniform_int_distribution<long> pick(0, lines > 0 ? lines - 1 : 0);
         benchmark::DoNotOptimize(pick(m_generator));
     }
 
 private:
     std::vector<char> m_buffer;
+    bool m_plainCount;
     std::mt19937_64 m_generator{12345};
 };
 
@@ -268,42 +299,44 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
     return text;
 }
 
-// One play of the 2,000 star-words and both floors per round, in an order that turns round from
-// round to round so none of the three always follows another.
+// One play of the 2,000 star-words and its floors per round, in an order that turns round from
+// round to round so none always follows another. With `references`, also the read floor with
+// std::count and the split floor.
 void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, double target,
-                       bool showSplit) {
+                       bool references) {
     PlayData& data = DataFor(words);
     data.dir.Enter();
     ReadFloor readFloor;
-    std::vector<double> play, read, split;
+    ReadFloor plainFloor(true);
+    std::vector<double> play, read, plain, split;
     int round = 0;
     for (auto _ : state) {
         double playMs = 0;
-        int kinds = showSplit ? 3 : 2;
+        int kinds = references ? 4 : 2;
         for (int step = 0; step < kinds; ++step) {
+            auto start = Clock::now();
             switch ((round + step) % kinds) {
-            case 0: {
+            case 0:
                 // As "&Random Story" loads it: into the hidden story box.
                 Form1->Memo1->Hide();
                 Form1->Memo1->SetText(data.story);
-                auto start = Clock::now();
+                start = Clock::now();
                 if (!PlayedWell(state, "LARGE.DAT")) return;
                 playMs = Ms(Clock::now() - start);
                 play.push_back(playMs);
                 break;
-            }
-            case 1: {
-                auto start = Clock::now();
+            case 1:
                 for (const auto& fileName : data.fileOfStar) readFloor.Run(fileName);
                 read.push_back(Ms(Clock::now() - start));
                 break;
-            }
-            default: {
-                auto start = Clock::now();
+            case 2:
+                for (const auto& fileName : data.fileOfStar) plainFloor.Run(fileName);
+                plain.push_back(Ms(Clock::now() - start));
+                break;
+            default:
                 for (const auto& fileName : data.fileOfStar) ReadAndSplit(fileName);
                 split.push_back(Ms(Clock::now() - start));
                 break;
-            }
             }
         }
         state.SetIterationTime(playMs / 1e3);
@@ -319,12 +352,13 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     state.counters["x_read"] = p / r;
     g_summary.push_back(
         {row + " / read floor", Figures("play %.1f ms, read floor %.1f ms", p, r), p / r, target, p / r});
-    if (showSplit) {
-        double s = Median(split);
+    if (references) {
+        double c = Median(plain), s = Median(split);
+        state.counters["plain_floor_ms"] = c;
         state.counters["split_floor_ms"] = s;
         state.counters["x_split"] = p / s;
-        g_summary.push_back(
-            {row + " / split floor", Figures("play %.1f ms, split floor %.1f ms", p, s), p / s, 0, 0});
+        g_summary.push_back({"  read floor counting with std::count", Figures("%.1f ms", c, 0), p / c, 0, 0});
+        g_summary.push_back({"  split floor", Figures("%.1f ms", s, 0), p / s, 0, 0});
     }
 }
 
