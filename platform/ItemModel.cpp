@@ -68,22 +68,50 @@ __attribute__((target("avx2"))) inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Whole blocks from i on, up to `to` or a block that holds a NUL or Ctrl-Z; `marks` gets the
-// ends counted before every step of kMarkStep bytes from where it starts.
+// Whole steps of kMarkStep bytes from i on, up to `to` or the step that holds a NUL or Ctrl-Z,
+// then whole blocks of 32 bytes the same way; `marks` gets the ends counted before every step.
+// Within a step the ends are summed in bytes and the stops and blanks gathered, so the loop has
+// no branch and no count per block.
 __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& i,
                                                                  std::size_t to, bool& mayHaveBlanks,
                                                                  std::vector<std::uint32_t>* marks) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i blank = _mm256_set1_epi8(' ');
     const __m256i nul = _mm256_setzero_si256();
     const __m256i sub = _mm256_set1_epi8('\x1A');
+    const char* p = text.data();
     std::size_t ends = 0;
     __m256i mayBeBlank = _mm256_setzero_si256();
+    for (; i + kMarkStep <= to && i + kMarkStep < text.size(); i += kMarkStep) {
+        __m256i sums = _mm256_setzero_si256();
+        __m256i stops = _mm256_setzero_si256();
+        for (std::size_t j = i; j < i + kMarkStep; j += 32) {
+            __m256i here = Load(p + j);
+            __m256i next = Load(p + j + 1);
+            __m256i nextLf = _mm256_cmpeq_epi8(next, lf);
+            __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                                          _mm256_andnot_si256(nextLf, _mm256_cmpeq_epi8(here, cr)));
+            // Each end adds one to its byte: at most 64 in a step.
+            sums = _mm256_sub_epi8(sums, end);
+            // A line that starts with a blank, a break or another byte up to the blank.
+            __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(next, blank), next);
+            mayBeBlank = _mm256_or_si256(mayBeBlank, _mm256_and_si256(end, low));
+            stops = _mm256_or_si256(
+                stops, _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, sub)));
+        }
+        // The text ends within this step: it is counted again byte by byte.
+        if (!_mm256_testz_si256(stops, stops)) break;
+        if (marks) marks->push_back(static_cast<std::uint32_t>(ends));
+        __m256i total = _mm256_sad_epu8(sums, _mm256_setzero_si256());
+        ends += static_cast<std::size_t>(_mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) +
+                                         _mm256_extract_epi64(total, 2) + _mm256_extract_epi64(total, 3));
+    }
     for (; i + 32 <= to && i + 32 < text.size(); i += 32) {
-        if (marks && i % kMarkStep == 0) marks->push_back(static_cast<std::uint32_t>(ends));
-        __m256i here = Load(text.data() + i);
+        __m256i here = Load(p + i);
         __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, sub));
         if (!_mm256_testz_si256(stops, stops)) break;
-        ends +=
-            static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(here, Load(text.data() + i + 1), mayBeBlank)));
+        ends += static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(here, Load(p + i + 1), mayBeBlank)));
     }
     if (!_mm256_testz_si256(mayBeBlank, mayBeBlank)) mayHaveBlanks = true;
     return ends;

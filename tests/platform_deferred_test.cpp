@@ -72,6 +72,19 @@ std::vector<std::string> EdgeTexts() {
         texts.push_back(text);
     }
     texts.push_back(std::string(300, 'L') + "\r\n" + std::string(40, ' ') + "\r\n" + std::string(256, 'M'));
+    // Longer texts are counted 2 KiB at a time, with a mark at each step the draw starts from:
+    // an end, a break, a blank line or a line spanning the edge of a step.
+    std::string lines;
+    for (int n = 0; lines.size() < 7000; ++n) lines += "w" + std::to_string(n) + "\r\n";
+    for (std::size_t at : {2046u, 2047u, 2048u, 2049u, 4095u, 4096u, 6143u, 6144u}) {
+        for (const char* put : {"\0", "\x1A", "\r\n\r\n", "\n \n", "\r", "\n", "\r\r"}) {
+            std::string text = lines;
+            text.insert(at, put, std::string_view(put).empty() ? 1 : std::string_view(put).size());
+            texts.push_back(text);
+        }
+        texts.push_back(lines.substr(0, at));
+        texts.push_back(std::string(at, 'x') + "\r\n" + lines);
+    }
     return texts;
 }
 
