@@ -309,6 +309,11 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     ReadFloor readFloor;
     ReadFloor plainFloor(true);
     std::vector<double> play, read, plain, split;
+    // One round first that counts for nothing: the word files' pages and the play's code warm.
+    Form1->Memo1->Hide();
+    Form1->Memo1->SetText(data.story);
+    if (!PlayedWell(state, "LARGE.DAT")) return;
+    for (const auto& fileName : data.fileOfStar) readFloor.Run(fileName);
     int round = 0;
     for (auto _ : state) {
         double playMs = 0;
