@@ -3,10 +3,12 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 TControl::TControl(QWidget* widget) : m_widget(widget) {}
 
@@ -126,9 +128,28 @@ void TLabel::SetCaption(std::string_view caption) {
 }
 
 void TLabel::CondenseToFit() {
+    // The widest stretch from 99 % down to 71 % that fits, else 70 %. The caption's width grows
+    // with the stretch, so one measure gives a close guess and only its neighbours are tried:
+    // each stretch measured costs a font of its own.
     QFont font = Label()->font();
-    for (int stretch = 99; stretch >= 70; --stretch) {
-        if (QFontMetrics(font).horizontalAdvance(Label()->text()) <= Label()->width()) break;
+    const QString text = Label()->text();
+    const int room = Label()->width();
+    int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural > room) {
+        auto fits = [&](int stretch) {
+            QFont tried = font;
+            tried.setStretch(stretch);
+            return QFontMetrics(tried).horizontalAdvance(text) <= room;
+        };
+        int base = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
+        int stretch = std::clamp(static_cast<int>(static_cast<long long>(base) * room / natural), 71, 99);
+        if (fits(stretch)) {
+            while (stretch < 99 && fits(stretch + 1)) ++stretch;
+        } else {
+            do --stretch;
+            while (stretch >= 71 && !fits(stretch));
+            if (stretch < 71) stretch = 70;
+        }
         font.setStretch(stretch);
     }
     Label()->setFont(font);
@@ -144,22 +165,72 @@ void TLabel::ApplyDesign(const TDesign& d) {
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {}
+// Tells the edit when its box is about to be seen.
+class TEditWatch : public QObject {
+public:
+    TEditWatch(TEdit& edit, QObject* box) : QObject(box), m_edit(edit) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) m_edit.PutTextInBox();
+        return false;
+    }
 
-QLineEdit* TEdit::LineEdit() const {
+private:
+    TEdit& m_edit;
+};
+
+TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {
+    m_watch = new TEditWatch(*this, Box());
+    Box()->installEventFilter(m_watch);
+}
+
+// The box outlives its wrapper; what watches it for the wrapper goes with the wrapper.
+TEdit::~TEdit() {
+    delete m_watch;
+}
+
+QLineEdit* TEdit::Box() const {
     return static_cast<QLineEdit*>(Widget());
 }
+
+QLineEdit* TEdit::LineEdit() const {
+    PutTextInBox();
+    return Box();
+}
+
+void TEdit::PutTextInBox() const {
+    if (!m_held) return;
+    m_held = false;
+    Box()->setText(AnsiToQt(m_heldText));
+    m_heldText = std::string();
+}
+
 ShortString TEdit::Text() const {
-    return ShortString(QtToAnsi(LineEdit()->text()));
+    if (m_held) return ShortString(m_heldText);
+    return ShortString(QtToAnsi(Box()->text()));
 }
+
 void TEdit::SetText(std::string_view text) {
-    LineEdit()->setText(AnsiToQt(text));
+    if (Box()->isVisible()) {
+        m_held = false;
+        m_heldText = std::string();
+        Box()->setText(AnsiToQt(text));
+        return;
+    }
+    // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
+    m_heldText.assign(text.substr(0, static_cast<std::size_t>(Box()->maxLength())));
+    m_held = true;
+    // The box gives up what it had: only one of the two holds the text.
+    if (!Box()->text().isEmpty()) Box()->clear();
 }
+
 int TEdit::MaxLength() const {
-    return LineEdit()->maxLength();
+    return Box()->maxLength();
 }
+
 void TEdit::SetMaxLength(int length) {
-    LineEdit()->setMaxLength(length > 0 ? length : 32767);
+    Box()->setMaxLength(length > 0 ? length : 32767);
+    if (m_held && m_heldText.size() > static_cast<std::size_t>(Box()->maxLength()))
+        m_heldText.resize(static_cast<std::size_t>(Box()->maxLength()));
 }
 
 void TEdit::ApplyDesign(const TDesign& d) {

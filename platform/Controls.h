@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class QObject;
 class QWidget;
 class QLabel;
 class QLineEdit;
@@ -110,16 +111,30 @@ private:
 class TEdit : public TControl {
 public:
     explicit TEdit(QWidget* parent);
+    ~TEdit() override;
     ShortString Text() const;
+    // Cut to MaxLength characters, as the box cuts what it is given.
     void SetText(std::string_view text);
     void Clear() { SetText(""); }
     int MaxLength() const;
     void SetMaxLength(int length);
+    // The box itself, holding the edit's text.
     QLineEdit* LineEdit() const;
     void ApplyDesign(const TDesign& design) override;
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+
+private:
+    friend class TEditWatch;
+    QLineEdit* Box() const;
+    // A box no one sees keeps its text here rather than in the box, which would lay it out on
+    // every change (a play sets and clears its hidden edit once a word); it goes into the box
+    // when the box is shown or reached through LineEdit().
+    void PutTextInBox() const;
+    mutable bool m_held = false;
+    mutable std::string m_heldText;
+    QObject* m_watch = nullptr;
 };
 
 class TButton : public TControl {

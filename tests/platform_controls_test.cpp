@@ -1,6 +1,7 @@
 // Labels, edits, colours and layouts, and the real modal boxes behind the dialog seam.
 
 #include "platform/Application.h"
+#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Forms.h"
@@ -175,6 +176,124 @@ TEST_F(PlatformControls, ACondensedLabelKeepsToItsWidthOnOneLine) {
             break;
         }
     }
+}
+
+// The stretch the label would get by trying every one from 99 % down, one after another.
+int StretchTriedOneByOne(QFont font, const QString& text, int width) {
+    for (int stretch = 99; stretch >= 70; --stretch) {
+        if (QFontMetrics(font).horizontalAdvance(text) <= width) break;
+        font.setStretch(stretch);
+    }
+    return font.stretch();
+}
+
+TEST_F(PlatformControls, ACondensedLabelGetsTheStretchEveryStepWouldFind) {
+    const TFontDesign big{"System", 24, clWindowText, true};
+    const TFontDesign* fonts[] = {&kSystemFont, &big};
+    const char* captions[] = {"Name for story: 8 or less letters", "Game Name", "WWW mmm WWW", "il.;:!|il",
+                              "x"};
+    const int percents[] = {101, 100, 99, 98, 96, 93, 90, 87, 84, 81, 78, 75, 73, 72, 71, 70, 69, 60, 30};
+    TLabel* caption = form.Add<TLabel>();
+    auto* label = static_cast<QLabel*>(caption->Widget());
+    for (const TFontDesign* font : fonts)
+        for (const char* text : captions)
+            for (int percent : percents) {
+                caption->SetFont(*font);
+                caption->SetCaption(text);
+                int natural = QFontMetrics(label->font()).horizontalAdvance(label->text());
+                int width = natural * percent / 100;
+                SCOPED_TRACE(std::string(text) + " at " + std::to_string(font->Height) + " in " +
+                             std::to_string(width) + " of " + std::to_string(natural));
+                caption->SetBounds(13, 24, width, 40);
+                int expected = StretchTriedOneByOne(label->font(), label->text(), width);
+                caption->CondenseToFit();
+                EXPECT_EQ(label->font().stretch(), expected);
+            }
+}
+
+// --- an edit no one sees
+
+class HiddenEdit : public ::testing::Test {
+protected:
+    HiddenEdit() {
+        edit = form.Add<TEdit>();
+        form.ApplyFormDesign(
+            {-1, -1, 320, 200, false, "Edit", clDefault, &kSystemFont, TBorderStyle::Sizeable});
+        form.ApplyLayout({{edit, 10, 10, 150, 24, "", false, 0, clDefault, nullptr, 0, 11}});
+        form.Window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+    }
+    // What the box itself holds, without asking the edit.
+    QString InTheBox() const { return static_cast<QLineEdit*>(edit->Widget())->text(); }
+
+    TForm form;
+    TEdit* edit = nullptr;
+};
+
+TEST_F(HiddenEdit, AHiddenEditGivesBackWhatItsBoxWouldHold) {
+    struct {
+        std::string text;
+        int maxLength;
+    } const table[] = {
+        {"dog", 11},
+        {"abcdefghijklmno", 11},
+        {"abcdefghijk", 11},
+        {"\xC9t\xE9\x80\x81\x9D\xFF\xA0", 5},
+        {"a\r\nb\tc", 11},
+        {std::string("a\0b", 3), 11},
+        {"", 11},
+        {std::string(300, 't'), 0},
+        {"hidden", 3},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.text + " cut at " + std::to_string(row.maxLength));
+        QLineEdit box;
+        box.setMaxLength(row.maxLength > 0 ? row.maxLength : 32767);
+        box.setText(AnsiToQt(row.text));
+        const ShortString expected(QtToAnsi(box.text()));
+
+        edit->Hide();
+        edit->SetMaxLength(row.maxLength);
+        edit->SetText(row.text);
+        EXPECT_EQ(edit->Text(), expected);
+        EXPECT_EQ(InTheBox(), QString()) << "only one of the two holds the text";
+        edit->Show();
+        EXPECT_EQ(InTheBox(), box.text());
+        EXPECT_EQ(edit->Text(), expected);
+
+        edit->Clear();
+        edit->SetText(row.text);
+        EXPECT_EQ(InTheBox(), box.text());
+        EXPECT_EQ(edit->Text(), expected);
+    }
+}
+
+TEST_F(HiddenEdit, AShorterMaxLengthCutsAHeldTextAsItCutsTheBoxs) {
+    edit->Hide();
+    edit->SetMaxLength(0);
+    edit->SetText("abcdefgh");
+    edit->SetMaxLength(3);
+    EXPECT_EQ(edit->Text().str(), "abc");
+    edit->SetMaxLength(8);
+    EXPECT_EQ(edit->Text().str(), "abc");
+    edit->Show();
+    EXPECT_EQ(InTheBox(), QStringLiteral("abc"));
+    edit->SetText("abcdefgh");
+    edit->SetMaxLength(5);
+    EXPECT_EQ(edit->Text().str(), "abcde");
+}
+
+TEST_F(HiddenEdit, ReachedFromOutsideTheBoxHoldsTheTextAtOnce) {
+    edit->Hide();
+    edit->SetText("cat");
+    QLineEdit* box = edit->LineEdit();
+    EXPECT_EQ(box->text(), QStringLiteral("cat"));
+    box->end(false);
+    QTest::keyClicks(box, "s");
+    EXPECT_EQ(edit->Text().str(), "cats");
+    edit->Clear();
+    EXPECT_EQ(edit->Text().str(), "");
+    EXPECT_EQ(InTheBox(), QString());
 }
 
 TEST(PlatformAccessKey, ACaptionIsReadWithoutItsMarker) {
