@@ -75,7 +75,7 @@ std::vector<std::string> EdgeTexts() {
     // Longer texts are counted 2 KiB at a time, with a mark at each step the draw starts from:
     // an end, a break, a blank line or a line spanning the edge of a step.
     std::string lines;
-    for (int n = 0; lines.size() < 7000; ++n) lines += "w" + std::to_string(n) + "\r\n";
+    for (int n = 0; lines.size() < 7000; ++n) lines += NumberedLines("w", n, 1);
     for (std::size_t at : {2046u, 2047u, 2048u, 2049u, 4095u, 4096u, 6143u, 6144u}) {
         for (const char* put : {"\0", "\x1A", "\r\n\r\n", "\n \n", "\r", "\n", "\r\r"}) {
             std::string text = lines;
@@ -139,8 +139,7 @@ TEST_F(DeferredList, ASelectionOrAChangeOnAnUnsortedListUsesTheSortedPlaces) {
 }
 
 TEST_F(DeferredList, AFullListKeepsTheFirstLinesAlsoWhenTheLastHasNoBreak) {
-    std::string bytes;
-    for (int i = 0; i < TItemModel::Capacity; ++i) bytes += "w" + std::to_string(i) + "\r\n";
+    std::string bytes = NumberedLines("w", 0, TItemModel::Capacity);
     dir->Write("big.w", bytes + "last");
     EXPECT_EQ(ErrorOf([&] { LoadLineFile(Unsorted(), "big.w"); }), "Unable to insert a line");
     EXPECT_EQ(Unsorted().Count(), TItemModel::Capacity);
