@@ -10,10 +10,32 @@
 #include <QPushButton>
 #include <algorithm>
 
+// Hands the events of a control's widget to the control.
+class TWidgetWatch : public QObject {
+public:
+    TWidgetWatch(TControl& control) : QObject(control.m_widget), m_control(control) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_control.WidgetEvent(event->type());
+        return false;
+    }
+
+private:
+    TControl& m_control;
+};
+
 TControl::TControl(QWidget* widget) : m_widget(widget) {}
 
-// The widget belongs to its window; the wrapper never deletes it.
-TControl::~TControl() = default;
+// The widget belongs to its window and outlives the wrapper; what watches it for the wrapper
+// goes with the wrapper.
+TControl::~TControl() {
+    delete m_watch;
+}
+
+void TControl::WatchWidget() {
+    if (m_watch) return;
+    m_watch = new TWidgetWatch(*this);
+    m_widget->installEventFilter(m_watch);
+}
 
 int TControl::Left() const {
     return m_widget->x();
@@ -165,27 +187,12 @@ void TLabel::ApplyDesign(const TDesign& d) {
 
 // --- TEdit
 
-// Tells the edit when its box is about to be seen.
-class TEditWatch : public QObject {
-public:
-    TEditWatch(TEdit& edit, QObject* box) : QObject(box), m_edit(edit) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) m_edit.PutTextInBox();
-        return false;
-    }
-
-private:
-    TEdit& m_edit;
-};
-
 TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {
-    m_watch = new TEditWatch(*this, Box());
-    Box()->installEventFilter(m_watch);
+    WatchWidget();
 }
 
-// The box outlives its wrapper; what watches it for the wrapper goes with the wrapper.
-TEdit::~TEdit() {
-    delete m_watch;
+void TEdit::WidgetEvent(int type) {
+    if (type == QEvent::Show) PutTextInBox();
 }
 
 QLineEdit* TEdit::Box() const {

@@ -84,9 +84,15 @@ public:
 protected:
     explicit TControl(QWidget* widget);
     virtual void SetDesignText(const char* /*text*/) {}
+    // Has WidgetEvent told of the widget's events from now on, until the wrapper goes (the
+    // widget outlives its wrapper).
+    void WatchWidget();
+    virtual void WidgetEvent(int /*type, a QEvent::Type*/) {}
 
 private:
+    friend class TWidgetWatch;
     QWidget* m_widget;
+    QObject* m_watch = nullptr;
 };
 
 class TLabel : public TControl {
@@ -111,7 +117,6 @@ private:
 class TEdit : public TControl {
 public:
     explicit TEdit(QWidget* parent);
-    ~TEdit() override;
     ShortString Text() const;
     // Cut to MaxLength characters, as the box cuts what it is given.
     void SetText(std::string_view text);
@@ -124,9 +129,9 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+    void WidgetEvent(int type) override;
 
 private:
-    friend class TEditWatch;
     QLineEdit* Box() const;
     // A box no one sees keeps its text here rather than in the box, which would lay it out on
     // every change (a play sets and clears its hidden edit once a word); it goes into the box
@@ -134,7 +139,6 @@ private:
     void PutTextInBox() const;
     mutable bool m_held = false;
     mutable std::string m_heldText;
-    QObject* m_watch = nullptr;
 };
 
 class TButton : public TControl {

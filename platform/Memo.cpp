@@ -25,42 +25,28 @@ bool KeepsAsText(std::string_view text) {
 
 } // namespace
 
-// Tells the memo when its box is about to be seen, and when the scroll bar may have changed.
-class TMemoWatch : public QObject {
-public:
-    TMemoWatch(TMemo& memo, QObject* box) : QObject(box), m_memo(memo) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Show:
-            m_memo.PutTextInBox();
-            break;
-        case QEvent::StyleChange:
-        case QEvent::FontChange:
-            m_memo.m_scrollBarWidth = -1;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    TMemo& m_memo;
-};
-
 TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*this) {
     auto* e = Box();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
-    m_watch = new TMemoWatch(*this, e);
-    e->installEventFilter(m_watch);
+    WatchWidget();
 }
 
-// The box outlives its wrapper; what watches it for the wrapper goes with the wrapper.
-TMemo::~TMemo() {
-    delete m_watch;
+// The box is about to be seen, or its scroll bar may have changed.
+void TMemo::WidgetEvent(int type) {
+    switch (type) {
+    case QEvent::Show:
+        PutTextInBox();
+        break;
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        m_scrollBarWidth = -1;
+        break;
+    default:
+        break;
+    }
 }
 
 QPlainTextEdit* TMemo::Box() const {

@@ -37,7 +37,6 @@ public:
     static constexpr long long MaxFileText = 32758;
 
     explicit TMemo(QWidget* parent);
-    ~TMemo() override;
 
     TMemoLines& Lines() { return m_lines; }
     const TMemoLines& Lines() const { return m_lines; }
@@ -69,10 +68,10 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+    void WidgetEvent(int type) override;
 
 private:
     friend class TMemoLines;
-    friend class TMemoWatch;
     QPlainTextEdit* Box() const;
     void AddLine(std::string_view line);
     // A box no one sees keeps its text here rather than in its document (lines CR LF, nothing
@@ -83,7 +82,6 @@ private:
     mutable bool m_held = false;
     mutable std::string m_heldText;
     mutable int m_scrollBarWidth = -1;
-    QObject* m_watch = nullptr;
     // A view of the box's text as laid out; dropped whenever the text, size or font changes.
     mutable std::vector<std::string> m_display;
     mutable bool m_displayValid = false;

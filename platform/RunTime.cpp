@@ -19,6 +19,11 @@ namespace rtl {
 
 namespace {
 
+// Read-only is decided by the mode bits alone, whoever runs the program.
+bool GrantsWrite(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool StatOf(const std::string& name, struct stat& st) {
     return ::stat(NativeName(name).c_str(), &st) == 0;
 }
@@ -44,7 +49,7 @@ int NextMatch(TSearchRec& rec) {
         if (::lstat(raw.c_str(), &st) != 0) continue;
         int attr = faArchive;
         if (S_ISDIR(st.st_mode)) attr = faDirectory;
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+        if (!GrantsWrite(st.st_mode)) attr |= faReadOnly;
         if (!name.empty() && name[0] == '.') attr |= faHidden;
         if ((attr & ~s->attr & (faDirectory | faHidden | faSysFile | faVolumeID)) != 0) continue;
         rec.Name = name;
@@ -130,7 +135,7 @@ int OpenReadWrite(const std::string& name) {
     struct stat st {};
     int fd = OpenRegular(NativeName(name), O_RDWR, &st);
     if (fd < 0) return fd;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (!GrantsWrite(st.st_mode)) {
         ::close(fd);
         return -EACCES;
     }
@@ -157,7 +162,7 @@ bool IsDirectory(const std::string& name) {
 
 bool IsReadOnlyFile(const std::string& name) {
     struct stat st {};
-    return StatOf(name, st) && !S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return StatOf(name, st) && !S_ISDIR(st.st_mode) && !GrantsWrite(st.st_mode);
 }
 
 int FindFirst(const std::string& pattern, int attr, TSearchRec& rec) {
@@ -209,8 +214,7 @@ void ReplaceWholeFile(const std::string& name, std::string_view bytes) {
     if (exists) {
         // Never replace what is not a plain file, nor one the program could not have read:
         // its list would have shown empty, and the save would put that in place of its words.
-        bool writable = (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-        int probe = S_ISREG(old.st_mode) && writable ? OpenRegular(target, O_RDONLY) : -EINVAL;
+        int probe = GrantsWrite(old.st_mode) ? OpenRegular(target, O_RDONLY) : -EACCES;
         if (probe < 0) RaiseError("Cannot create file %s", name);
         ::close(probe);
     }
