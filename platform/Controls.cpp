@@ -132,18 +132,43 @@ TLabel::TLabel(QWidget* parent) : TControl(new QLabel(parent)) {
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Labels are drawn on the window itself, beneath the other controls.
     Label()->lower();
+    WatchWidget();
 }
 
 QLabel* TLabel::Label() const {
+    PutCaptionInLabel();
     return static_cast<QLabel*>(Widget());
 }
 
+void TLabel::WidgetEvent(int type) {
+    if (type == QEvent::Show) PutCaptionInLabel();
+}
+
+void TLabel::PutCaptionInLabel() const {
+    if (!m_held) return;
+    m_held = false;
+    auto* label = static_cast<QLabel*>(Widget());
+    label->setText(AnsiToQt(m_heldCaption.view()));
+    label->setAccessibleName(AnsiToQt(WithoutAccessKey(m_heldCaption.view())));
+    m_heldCaption.clear();
+}
+
 ShortString TLabel::Caption() const {
+    if (m_held) return m_heldCaption;
     return ShortString(QtToAnsi(Label()->text()));
 }
 
 void TLabel::SetCaption(std::string_view caption) {
     ShortString text(caption);
+    // A label set hidden keeps its caption itself (a play sets the hidden one once a word); a
+    // label that sizes itself to its caption takes it at once.
+    if (!m_autoSize && !Visible()) {
+        m_heldCaption = text;
+        m_held = true;
+        return;
+    }
+    m_held = false;
+    m_heldCaption.clear();
     Label()->setText(AnsiToQt(text.view()));
     Label()->setAccessibleName(AnsiToQt(WithoutAccessKey(text.view())));
     if (m_autoSize) Label()->resize(Label()->sizeHint());

@@ -108,10 +108,16 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+    void WidgetEvent(int type) override;
 
 private:
+    // The label, holding the caption.
     QLabel* Label() const;
+    // A label set hidden keeps its caption here until it is shown or its label is reached.
+    void PutCaptionInLabel() const;
     bool m_autoSize = false;
+    mutable bool m_held = false;
+    mutable ShortString m_heldCaption;
 };
 
 class TEdit : public TControl {

@@ -68,52 +68,64 @@ __attribute__((target("avx2"))) inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Whole steps of kMarkStep bytes from i on, up to `to` or the step that holds a NUL or Ctrl-Z,
-// then whole blocks of 32 bytes the same way; `marks` gets the ends counted before every step.
-// Within a step the ends are summed in bytes and the stops and blanks gathered, so the loop has
-// no branch and no count per block.
-__attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& i,
+__attribute__((target("avx2"))) inline std::uint64_t Bits(__m256i a, __m256i b) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) << 32);
+}
+
+// The bytes up to the blank that are neither CR nor LF: blanks, tabs, NUL, Ctrl-Z.
+__attribute__((target("avx2"))) inline __m256i OtherLow(__m256i v, __m256i lf, __m256i cr) {
+    const __m256i blank = _mm256_set1_epi8(' ');
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, blank), v);
+    return _mm256_andnot_si256(_mm256_or_si256(lf, cr), low);
+}
+
+__attribute__((target("avx2"))) inline __m256i Stops(__m256i v) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
+                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
+}
+
+// Whole blocks of 64 bytes from i on, up to `to` or the block that holds a NUL or Ctrl-Z; `marks`
+// gets the ends counted before every kMarkStep bytes. Each byte is looked at once, as bits of
+// its block: a line end is a LF or a CR the next byte does not make the first half of CR LF.
+// A block whose only bytes up to the blank are CR and LF (most of a word file) needs nothing
+// more; any other such byte may end the text or start a blank line, and is looked at as well.
+__attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& at,
                                                                  std::size_t to, bool& mayHaveBlanks,
                                                                  std::vector<std::uint32_t>* marks) {
+    static_assert(kMarkStep % 64 == 0);
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i blank = _mm256_set1_epi8(' ');
-    const __m256i nul = _mm256_setzero_si256();
-    const __m256i sub = _mm256_set1_epi8('\x1A');
     const char* p = text.data();
+    std::size_t i = at;
     std::size_t ends = 0;
-    __m256i mayBeBlank = _mm256_setzero_si256();
-    for (; i + kMarkStep <= to && i + kMarkStep < text.size(); i += kMarkStep) {
-        __m256i sums = _mm256_setzero_si256();
-        __m256i stops = _mm256_setzero_si256();
-        for (std::size_t j = i; j < i + kMarkStep; j += 32) {
-            __m256i here = Load(p + j);
-            __m256i next = Load(p + j + 1);
-            __m256i nextLf = _mm256_cmpeq_epi8(next, lf);
-            __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
-                                          _mm256_andnot_si256(nextLf, _mm256_cmpeq_epi8(here, cr)));
-            // Each end adds one to its byte: at most 64 in a step.
-            sums = _mm256_sub_epi8(sums, end);
-            // A line that starts with a blank, a break or another byte up to the blank.
-            __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(next, blank), next);
-            mayBeBlank = _mm256_or_si256(mayBeBlank, _mm256_and_si256(end, low));
-            stops = _mm256_or_si256(
-                stops, _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, sub)));
+    std::uint64_t blanks = 0;
+    std::uint64_t endBefore = 0; // the last byte of the block before ended a line
+    for (; i + 64 <= to && i + 64 < text.size(); i += 64) {
+        __m256i a = Load(p + i);
+        __m256i b = Load(p + i + 32);
+        __m256i lfA = _mm256_cmpeq_epi8(a, lf), lfB = _mm256_cmpeq_epi8(b, lf);
+        __m256i crA = _mm256_cmpeq_epi8(a, cr), crB = _mm256_cmpeq_epi8(b, cr);
+        __m256i other = _mm256_or_si256(OtherLow(a, lfA, crA), OtherLow(b, lfB, crB));
+        std::uint64_t lfBits = Bits(lfA, lfB);
+        std::uint64_t crBits = Bits(crA, crB);
+        // Where a line may start blank: at a break (an empty line) or at another low byte.
+        std::uint64_t low = lfBits | crBits;
+        if (!_mm256_testz_si256(other, other)) {
+            if (Bits(Stops(a), Stops(b)) != 0) break;
+            low |= Bits(OtherLow(a, lfA, crA), OtherLow(b, lfB, crB));
         }
-        // The text ends within this step: it is counted again byte by byte.
-        if (!_mm256_testz_si256(stops, stops)) break;
-        if (marks) marks->push_back(static_cast<std::uint32_t>(ends));
-        __m256i total = _mm256_sad_epu8(sums, _mm256_setzero_si256());
-        ends += static_cast<std::size_t>(_mm256_extract_epi64(total, 0) + _mm256_extract_epi64(total, 1) +
-                                         _mm256_extract_epi64(total, 2) + _mm256_extract_epi64(total, 3));
+        if (marks && i % kMarkStep == 0) marks->push_back(static_cast<std::uint32_t>(ends));
+        std::uint64_t lfAfter = (lfBits >> 1) | (static_cast<std::uint64_t>(p[i + 64] == '\n') << 63);
+        std::uint64_t end = lfBits | (crBits & ~lfAfter);
+        blanks |= ((end << 1) | endBefore) & low;
+        endBefore = end >> 63;
+        ends += static_cast<std::size_t>(_mm_popcnt_u64(end));
     }
-    for (; i + 32 <= to && i + 32 < text.size(); i += 32) {
-        __m256i here = Load(p + i);
-        __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(here, nul), _mm256_cmpeq_epi8(here, sub));
-        if (!_mm256_testz_si256(stops, stops)) break;
-        ends += static_cast<std::size_t>(_mm_popcnt_u32(EndsMask(here, Load(p + i + 1), mayBeBlank)));
-    }
-    if (!_mm256_testz_si256(mayBeBlank, mayBeBlank)) mayHaveBlanks = true;
+    at = i;
+    // The line after the last end counted here starts where the plain count takes over.
+    if (endBefore && i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') blanks = 1;
+    if (blanks) mayHaveBlanks = true;
     return ends;
 }
 

@@ -296,6 +296,34 @@ TEST_F(HiddenEdit, ReachedFromOutsideTheBoxHoldsTheTextAtOnce) {
     EXPECT_EQ(InTheBox(), QString());
 }
 
+// A label set hidden keeps its caption until it is shown: read back at once, in the label and
+// named to a screen reader once shown, whether it is shown before or after its window.
+TEST_F(HiddenEdit, AHiddenLabelGivesItsCaptionToItsLabelWhenShown) {
+    TLabel* caption = form.Add<TLabel>();
+    caption->SetBounds(10, 50, 200, 20);
+    auto* label = static_cast<QLabel*>(caption->Widget());
+    for (bool windowShown : {true, false}) {
+        SCOPED_TRACE(windowShown ? "window shown" : "window hidden");
+        if (!windowShown) form.Window()->hide();
+        caption->Hide();
+        caption->SetCaption("first");
+        caption->SetCaption("&noun \xE9");
+        EXPECT_EQ(caption->Caption().str(), "&noun \xE9");
+        EXPECT_EQ(label->text(), QString()) << "only one of the two holds the caption";
+        caption->Show();
+        if (!windowShown) {
+            form.Window()->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+        }
+        EXPECT_EQ(label->text(), AnsiToQt("&noun \xE9"));
+        EXPECT_EQ(label->accessibleName(), AnsiToQt("noun \xE9"));
+        EXPECT_EQ(caption->Caption().str(), "&noun \xE9");
+        caption->SetCaption("shown");
+        EXPECT_EQ(label->text(), QStringLiteral("shown"));
+        caption->SetCaption("");
+    }
+}
+
 TEST(PlatformAccessKey, ACaptionIsReadWithoutItsMarker) {
     struct {
         const char* caption;
