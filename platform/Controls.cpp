@@ -141,7 +141,12 @@ QLabel* TLabel::Label() const {
 }
 
 void TLabel::WidgetEvent(int type) {
-    if (type == QEvent::Show) PutCaptionInLabel();
+    if (type != QEvent::Show) return;
+    PutCaptionInLabel();
+    if (m_fitWhenShown) {
+        m_fitWhenShown = false;
+        CondenseToFit();
+    }
 }
 
 void TLabel::PutCaptionInLabel() const {
@@ -175,9 +180,14 @@ void TLabel::SetCaption(std::string_view caption) {
 }
 
 void TLabel::CondenseToFit() {
+    // Each stretch measured costs a font of its own: a label no one sees yet is fitted when it
+    // is first shown.
+    if (!Widget()->isVisible()) {
+        m_fitWhenShown = true;
+        return;
+    }
     // The widest stretch from 99 % down to 71 % that fits, else 70 %. The caption's width grows
-    // with the stretch, so one measure gives a close guess and only its neighbours are tried:
-    // each stretch measured costs a font of its own.
+    // with the stretch, so one measure gives a close guess and only its neighbours are tried.
     QFont font = Label()->font();
     const QString text = Label()->text();
     const int room = Label()->width();

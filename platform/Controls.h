@@ -103,6 +103,7 @@ public:
     bool AutoSize() const { return m_autoSize; }
     // Condenses the font just enough (to 70 % at the most) for the caption to keep to the label's
     // width on one line: the stand-in fonts are wider than those the windows were laid out for.
+    // A label not on the screen is condensed when it is first shown.
     void CondenseToFit();
     void ApplyDesign(const TDesign& design) override;
 
@@ -118,6 +119,7 @@ private:
     bool m_autoSize = false;
     mutable bool m_held = false;
     mutable ShortString m_heldCaption;
+    bool m_fitWhenShown = false;
 };
 
 class TEdit : public TControl {

@@ -8,6 +8,43 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
+
+namespace {
+
+// Rows of the designed height, drawn and handled as before by the view's own delegate. (A style
+// sheet would do the same, at the price of a style of its own for each list.)
+class TRowHeight : public QAbstractItemDelegate {
+public:
+    TRowHeight(int height, QAbstractItemDelegate* drawer, QObject* parent)
+        : QAbstractItemDelegate(parent), m_height(height), m_drawer(drawer) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_drawer) m_drawer->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = m_drawer ? m_drawer->sizeHint(option, index) : QSize();
+        size.setHeight(m_height);
+        return size;
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        return m_drawer && m_drawer->editorEvent(event, model, option, index);
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        return m_drawer && m_drawer->helpEvent(event, view, option, index);
+    }
+
+private:
+    int m_height;
+    QPointer<QAbstractItemDelegate> m_drawer;
+};
+
+void SetRowHeight(QAbstractItemView* view, int height) {
+    view->setItemDelegate(new TRowHeight(height, view->itemDelegate(), view));
+}
+
+} // namespace
 
 // --- TListBox
 
@@ -75,7 +112,7 @@ void TListBox::ApplyDesign(const TDesign& d) {
         UseModel(new TItemModel((d.Options & doSorted) != 0, View()));
         old->deleteLater();
     }
-    if (d.Limit > 0) View()->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(d.Limit));
+    if (d.Limit > 0) SetRowHeight(View(), d.Limit);
 }
 
 // --- TComboBox
@@ -163,6 +200,5 @@ void TComboBox::SetItemIndex(int index) {
 
 void TComboBox::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
-    if (d.Limit > 0)
-        Combo()->view()->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(d.Limit));
+    if (d.Limit > 0) SetRowHeight(Combo()->view(), d.Limit);
 }

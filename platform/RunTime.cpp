@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -73,10 +74,15 @@ int Fault(TFileCall call, const std::string& native) {
 // Opens a regular file, links followed. Non-blocking, so a pipe with no writer cannot hold the
 // program; anything but a regular file is then refused. A regular file reads and writes the
 // same either way, so the flag stays. `info` gets the file's status from the check.
-int OpenRegular(const std::string& native, int access, struct stat* info = nullptr) {
+int OpenNonBlocking(const std::string& native, int access) {
     if (int fault = Fault(TFileCall::OpenForReading, native)) return -fault;
     int fd = ::open(native.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -errno;
+    return fd < 0 ? -errno : fd;
+}
+
+int OpenRegular(const std::string& native, int access, struct stat* info = nullptr) {
+    int fd = OpenNonBlocking(native, access);
+    if (fd < 0) return fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -130,7 +136,7 @@ std::string NativeName(const std::string& name) {
     return QFile::encodeName(AnsiToQt(name)).toStdString();
 }
 
-int OpenReadWrite(const std::string& name) {
+int OpenReadWrite(const std::string& name, long long* size) {
     // The mode bits decide, whoever runs the program; they come with the open, not a look first.
     struct stat st {};
     int fd = OpenRegular(NativeName(name), O_RDWR, &st);
@@ -139,6 +145,7 @@ int OpenReadWrite(const std::string& name) {
         ::close(fd);
         return -EACCES;
     }
+    if (size) *size = st.st_size;
     return fd;
 }
 
@@ -192,6 +199,12 @@ TFileReader::TFileReader(const std::string& name) : m_name(name), m_native(Nativ
     m_handle = OpenRegular(m_native, O_RDONLY, &st);
     if (m_handle < 0) RaiseError("Cannot open file %s", name);
     m_size = st.st_size;
+}
+
+TFileReader::TFileReader(const std::string& name, long long probedSize)
+    : m_name(name), m_native(NativeName(name)), m_size(std::max(probedSize, 0LL)) {
+    m_handle = OpenNonBlocking(m_native, O_RDONLY);
+    if (m_handle < 0) RaiseError("Cannot open file %s", name);
 }
 
 TFileReader::~TFileReader() {

@@ -17,7 +17,8 @@ std::string NativeName(const std::string& name);
 // Returns a handle (>= 0) or a negative error code. A file whose mode grants no write
 // permission is refused as read-only, whoever runs the program; so is anything that is not a
 // regular file once links are followed (a pipe, a device, a directory), without blocking.
-int OpenReadWrite(const std::string& name);
+// `size`, when given, gets the file's size.
+int OpenReadWrite(const std::string& name, long long* size = nullptr);
 // 0 when the handle closed cleanly.
 int CloseFile(int handle);
 // True when the file was erased; callers that drop the result may.
@@ -57,6 +58,10 @@ void FindClose(TSearchRec& rec);
 class TFileReader {
 public:
     explicit TFileReader(const std::string& name);
+    // A file that OpenReadWrite has just found a regular file of `probedSize` bytes: opened
+    // without looking at it again. Should it have been swapped for something else since, the
+    // open and the reads still never block. The size is a guess: reads go on to the file's end.
+    TFileReader(const std::string& name, long long probedSize);
     ~TFileReader();
     TFileReader(const TFileReader&) = delete;
     TFileReader& operator=(const TFileReader&) = delete;

@@ -146,8 +146,9 @@ void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view re
 
 } // namespace
 
-void LoadLineFile(TStrings& items, const std::string& fileName) {
-    rtl::TFileReader file(fileName);
+namespace {
+
+void Load(TStrings& items, rtl::TFileReader& file) {
     auto* model = dynamic_cast<TItemModel*>(&items);
     if (!model) {
         LoadBySplitter(items, file, {});
@@ -165,12 +166,29 @@ void LoadLineFile(TStrings& items, const std::string& fileName) {
     if (overflow) RaiseError("Unable to insert a line");
 }
 
+} // namespace
+
+void LoadLineFile(TStrings& items, const std::string& fileName) {
+    rtl::TFileReader file(fileName);
+    Load(items, file);
+}
+
+void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe) {
+    rtl::TFileReader file(fileName, probe.Size);
+    Load(items, file);
+}
+
 void SaveLineFile(const TStrings& items, const std::string& fileName) {
     rtl::ReplaceWholeFile(fileName, JoinWithBreaks(items.GetAll(), "\r\n", true));
 }
 
 bool ProbeFile(const std::string& fileName) {
-    int handle = rtl::OpenReadWrite(fileName);
+    TProbe unused;
+    return ProbeFile(fileName, unused);
+}
+
+bool ProbeFile(const std::string& fileName, TProbe& probe) {
+    int handle = rtl::OpenReadWrite(fileName, &probe.Size);
     if (handle < 0) return false;
     return rtl::CloseFile(handle) == 0;
 }

@@ -13,6 +13,14 @@ void LoadLineFile(TStrings& items, const std::string& fileName);
 // Present when the file opens for reading and writing (without being created or emptied) and
 // closes again. Missing files, directories and read-only files are absent. Never fails.
 bool ProbeFile(const std::string& fileName);
+// What a probe saw of a file it found present.
+struct TProbe {
+    long long Size = 0;
+};
+bool ProbeFile(const std::string& fileName, TProbe& probe);
+// The load that follows a probe which found the file present: the probe has looked at the file
+// already, so the load opens and reads it and no more.
+void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe);
 // The items a file's bytes give: the text ends at the first NUL or Ctrl-Z; each line keeps its
 // first 255 characters; a break at the very end adds no item.
 std::vector<std::string> SplitLines(std::string_view bytes);

@@ -22,15 +22,15 @@ void LoadTypes(TComboBox& types) {
     g_typesIncomplete = true;
     types.Items().Clear();
     types.SetText("");
-    if (ProbeFile(TypeFileName)) LoadLineFile(types.Items(), TypeFileName);
+    if (TProbe probe; ProbeFile(TypeFileName, probe)) LoadLineFile(types.Items(), TypeFileName, probe);
     types.SetItemIndex(-1);
     g_typesIncomplete = false;
 }
 
 bool LoadWords(TListBox& words, int position) {
     std::string name = WordFileName(position);
-    if (ProbeFile(name)) {
-        LoadLineFile(words.Items(), name);
+    if (TProbe probe; ProbeFile(name, probe)) {
+        LoadLineFile(words.Items(), name, probe);
         return true;
     }
     words.Items().Clear();

@@ -146,13 +146,6 @@ TEST_F(StoryEditor, NameDialogAsDesigned) {
             EXPECT_NE(w->focusPolicy(), Qt::NoFocus);
         }
     }
-    // The caption fits its box on one line, clear of "O&k".
-    auto* label = qobject_cast<QLabel*>(Form3->Label1->Widget());
-    ASSERT_NE(label, nullptr);
-    EXPECT_FALSE(label->wordWrap());
-    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), 206);
-    EXPECT_GE(label->font().stretch(), 70);
-
     // Tab order: from the window, Edit1, Button1, Button2.
     Items reached;
     QWidget* w = window;
@@ -182,6 +175,16 @@ TEST_F(StoryEditor, NameDialogAsDesigned) {
     EXPECT_EQ(window->font().family(), Form1->Window()->font().family());
     EXPECT_EQ(Form3->Color(), clDefault);
     EXPECT_FALSE(Form3->Visible());
+
+    // Once shown, the caption fits its box on one line, clear of "O&k".
+    auto* label = qobject_cast<QLabel*>(Form3->Label1->Widget());
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->wordWrap());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), 206);
+    EXPECT_GE(label->font().stretch(), 70);
+    EXPECT_LT(label->font().stretch(), 100);
 }
 
 TEST_F(StoryEditor, EnterAndEscapeInTheNameDialogDoNothing) {

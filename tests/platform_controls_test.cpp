@@ -42,6 +42,11 @@ protected:
         });
     }
 
+    void ShowForm() {
+        form.Window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+    }
+
     TForm form;
     TLabel* title = nullptr;
     TLabel* notes = nullptr;
@@ -147,6 +152,7 @@ TEST_F(PlatformControls, AWordWrappedLabelKeepsItsBox) {
 TEST_F(PlatformControls, ACondensedLabelKeepsToItsWidthOnOneLine) {
     TLabel* caption = form.Add<TLabel>();
     auto* label = static_cast<QLabel*>(caption->Widget());
+    ShowForm();
     caption->SetFont(kSystemFont);
     caption->SetCaption("Name for story: 8 or less letters");
     int natural = QFontMetrics(label->font()).horizontalAdvance(label->text());
@@ -195,6 +201,7 @@ TEST_F(PlatformControls, ACondensedLabelGetsTheStretchEveryStepWouldFind) {
     const int percents[] = {101, 100, 99, 98, 96, 93, 90, 87, 84, 81, 78, 75, 73, 72, 71, 70, 69, 60, 30};
     TLabel* caption = form.Add<TLabel>();
     auto* label = static_cast<QLabel*>(caption->Widget());
+    ShowForm();
     for (const TFontDesign* font : fonts)
         for (const char* text : captions)
             for (int percent : percents) {
@@ -209,6 +216,22 @@ TEST_F(PlatformControls, ACondensedLabelGetsTheStretchEveryStepWouldFind) {
                 caption->CondenseToFit();
                 EXPECT_EQ(label->font().stretch(), expected);
             }
+}
+
+// Measuring stretches costs a font each: a label whose window is not shown is fitted when it is.
+TEST_F(PlatformControls, ALabelNotYetShownIsCondensedWhenShown) {
+    TLabel* caption = form.Add<TLabel>();
+    auto* label = static_cast<QLabel*>(caption->Widget());
+    caption->SetFont(kSystemFont);
+    caption->SetCaption("Name for story: 8 or less letters");
+    int natural = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    caption->SetBounds(13, 24, natural * 9 / 10, 16);
+    int before = label->font().stretch();
+    caption->CondenseToFit();
+    EXPECT_EQ(label->font().stretch(), before) << "not measured while no one sees it";
+    ShowForm();
+    EXPECT_LT(label->font().stretch(), 100);
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), natural * 9 / 10);
 }
 
 // --- an edit no one sees

@@ -103,6 +103,38 @@ TEST_P(SpecialFileTest, IsNeverReplacedByASave) {
               "Cannot create file wordlist.0");
 }
 
+// The load after a probe does not look at the file again: swapped for something else in
+// between, it still never blocks, and it never shows what is not a word file's lines.
+TEST_P(SpecialFileTest, SwappedInAfterTheProbeItNeverBlocksTheLoad) {
+    dir->Write("wordlist.0", "cat\r\n");
+    TProbe probe;
+    ASSERT_TRUE(ProbeFile("wordlist.0", probe));
+    EXPECT_EQ(probe.Size, 5);
+    ASSERT_EQ(::unlink("wordlist.0"), 0);
+    MakeSpecial(*dir, GetParam(), "wordlist.0");
+    TItemModel& items = Form1->ListBox1->Items();
+    items.SetAll({"old"});
+    std::string error = ErrorOf([&] { LoadLineFile(items, "wordlist.0", probe); });
+    if (error.empty())
+        EXPECT_EQ(items.Count(), 0) << "a pipe with no writer or a device of NULs reads as empty";
+    else
+        EXPECT_EQ(error, "Cannot open file wordlist.0");
+}
+
+TEST_F(FilesTest, AFileThatGrewSinceTheProbeIsReadToItsEnd) {
+    dir->Write("wordlist.0", "cat\r\n");
+    TProbe probe;
+    ASSERT_TRUE(ProbeFile("wordlist.0", probe));
+    std::string grown = NumberedLines("w", 0, 20000);
+    dir->Write("wordlist.0", grown);
+    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", probe);
+    EXPECT_EQ(Form1->ListBox1->Items().Count(), 20000);
+    EXPECT_GE(Form1->ListBox1->Items().IndexOf(SplitLines(grown).back()), 0) << "the last line read";
+    dir->Write("wordlist.0", "a\r\n");
+    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", probe);
+    EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"a"});
+}
+
 std::string SpecialName(const ::testing::TestParamInfo<Special>& info) {
     static const char* const names[] = {"Fifo", "LinkToDevZero", "LinkToFolder", "DanglingLink"};
     return names[static_cast<int>(info.param)];

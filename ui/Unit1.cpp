@@ -46,7 +46,6 @@ const char* const kInstructions =
 } // namespace
 
 TForm1::TForm1() {
-    Label1 = Add<TLabel>();
     MainMenu1 = CreateMainMenu();
     File1 = MainMenu1->AddDropDown("&File");
     Open1 = File1->Add("&New");
@@ -57,6 +56,9 @@ TForm1::TForm1() {
     ChooseGame1 = MainMenu1->AddCommand("&List of Stories");
     Purchase1 = MainMenu1->AddCommand("&Purchase");
     Help1 = MainMenu1->AddCommand("&Help");
+    // The window's font and colours first: its controls take them as they are made.
+    ApplyFormDesign({-1, -1, 642, 456, false, "Quazzle", kWindowBlue, &kWindowFont, TBorderStyle::Sizeable});
+    Label1 = Add<TLabel>();
     Memo1 = Add<TMemo>();
     Button1 = Add<TButton>();
     Button2 = Add<TButton>();
@@ -75,8 +77,6 @@ TForm1::TForm1() {
     Button3 = Add<TButton>();
     helpmemo = Add<TMemo>();
     Label5 = Add<TLabel>();
-
-    ApplyFormDesign({-1, -1, 642, 456, false, "Quazzle", kWindowBlue, &kWindowFont, TBorderStyle::Sizeable});
 
     // clang-format off
     ApplyLayout({

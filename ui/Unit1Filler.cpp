@@ -54,8 +54,8 @@ void TForm1::PickWord() {
         if (position >= 0) {
             ListBox1->Items().Clear();
             std::string fileName = WordFileName(position);
-            if (ProbeFile(fileName)) {
-                LoadLineFile(ListBox1->Items(), fileName);
+            if (TProbe probe; ProbeFile(fileName, probe)) {
+                LoadLineFile(ListBox1->Items(), fileName, probe);
                 const TItemModel& items = ListBox1->Items();
                 // One draw among the usable words: the same chances as drawing again after a blank.
                 // The list is put in order only when someone looks at it.

@@ -15,13 +15,13 @@ const TFontDesign kAquaBold{"System", 13, clAqua, true};
 } // namespace
 
 TForm2::TForm2() {
+    // The window's font and colours first: its controls take them as they are made.
+    ApplyFormDesign({122, 108, 337, 282, true, "CHOOSE STORY ", clBlue, &kWindowFont, TBorderStyle::Dialog});
     Label1 = Add<TLabel>();
     ListBox1 = Add<TListBox>();
     Button1 = Add<TButton>();
     Button2 = Add<TButton>();
     Button3 = Add<TButton>();
-
-    ApplyFormDesign({122, 108, 337, 282, true, "CHOOSE STORY ", clBlue, &kWindowFont, TBorderStyle::Dialog});
 
     // clang-format off
     ApplyLayout({

@@ -11,13 +11,13 @@ const TFontDesign kWindowFont{"System", 13, clWindowText, false};
 } // namespace
 
 TForm3::TForm3() {
+    // The window's font and colours first: its controls take them as they are made.
+    ApplyFormDesign(
+        {113, 213, 354, 144, false, "Game Name", clDefault, &kWindowFont, TBorderStyle::Sizeable});
     Label1 = Add<TLabel>();
     Edit1 = Add<TEdit>();
     Button1 = Add<TButton>();
     Button2 = Add<TButton>();
-
-    ApplyFormDesign(
-        {113, 213, 354, 144, false, "Game Name", clDefault, &kWindowFont, TBorderStyle::Sizeable});
 
     // clang-format off
     ApplyLayout({

@@ -20,10 +20,10 @@ std::string HelpText() {
 } // namespace
 
 TForm4::TForm4() {
+    // The window's font and colours first: its controls take them as they are made.
+    ApplyFormDesign({8, 72, 576, 363, false, "Quazzle Help", clGreen, &kWindowFont, TBorderStyle::Sizeable});
     Memo1 = Add<TMemo>();
     Button1 = Add<TButton>();
-
-    ApplyFormDesign({8, 72, 576, 363, false, "Quazzle Help", clGreen, &kWindowFont, TBorderStyle::Sizeable});
 
     // clang-format off
     ApplyLayout({
