@@ -5,7 +5,6 @@
 #include "ui/Program.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 
 #ifndef QUAZZLE_APP_ID
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
     }
 
     if (!UseFolder(line, true)) return 2;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    SetProgramIcon(":/quazzle.png");
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;

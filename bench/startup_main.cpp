@@ -7,7 +7,6 @@
 #include "ui/Program.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv) {
     int qtArgc = 1;
@@ -15,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication qt(qtArgc, qtArgv);
     bench::ReportFirstShown(argc, argv);
     Q_INIT_RESOURCE(startup_resources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    SetProgramIcon(":/quazzle.png");
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Quazzle"));
 
     TApplication app;

@@ -103,6 +103,10 @@ fi
 wid="$(windows_named Quazzle | head -n 1)"
 echo "x11-check: window $wid on $DISPLAY"
 
+# The program's icon reaches the window manager: 64 x 64, as drawn.
+icon="$(xprop -id "$wid" -notype _NET_WM_ICON | head -n 2)"
+grep -q "Icon (64 x 64)" <<<"$icon" || fail "the window carries no 64x64 icon: $icon"
+
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 is_active() { [ "$(xdotool getactivewindow)" = "$wid" ]; }
 wait_until 10 is_active || fail "the window did not become active"
