@@ -131,7 +131,7 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
 }
 
 // The splitter's way, for a list that is not an item list or a file too large for one read.
-void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view readSoFar) {
+void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view readSoFar, bool& replaced) {
     TLineSplitter splitter(TItemModel::Capacity);
     bool more = readSoFar.empty() || splitter.Feed(readSoFar);
     if (more) {
@@ -141,6 +141,7 @@ void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view re
             if (n == 0 || !splitter.Feed(std::string_view(piece.data(), n))) break;
         }
     }
+    replaced = true;
     items.SetAll(splitter.Finish());
 }
 
@@ -148,10 +149,11 @@ void LoadBySplitter(TStrings& items, rtl::TFileReader& file, std::string_view re
 
 namespace {
 
-void Load(TStrings& items, rtl::TFileReader& file) {
+// `replaced` is set once the items are the file's: what is raised after that is the item limit.
+void Load(TStrings& items, rtl::TFileReader& file, bool& replaced) {
     auto* model = dynamic_cast<TItemModel*>(&items);
     if (!model) {
-        LoadBySplitter(items, file, {});
+        LoadBySplitter(items, file, {}, replaced);
         return;
     }
     TItemText text;
@@ -159,9 +161,10 @@ void Load(TStrings& items, rtl::TFileReader& file) {
     bool mayHaveBlanks = false;
     bool overflow = false;
     if (!ReadText(file, text, lines, mayHaveBlanks, overflow)) {
-        LoadBySplitter(items, file, text.View());
+        LoadBySplitter(items, file, text.View(), replaced);
         return;
     }
+    replaced = true;
     model->TakeText(std::move(text), lines, mayHaveBlanks);
     if (overflow) RaiseError("Unable to insert a line");
 }
@@ -170,12 +173,19 @@ void Load(TStrings& items, rtl::TFileReader& file) {
 
 void LoadLineFile(TStrings& items, const std::string& fileName) {
     rtl::TFileReader file(fileName);
-    Load(items, file);
+    bool replaced = false;
+    Load(items, file, replaced);
 }
 
-void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe) {
-    rtl::TFileReader file(fileName, probe.Size);
-    Load(items, file);
+void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe, TUnreadFile unread) {
+    bool replaced = false;
+    try {
+        rtl::TFileReader file(fileName, probe.Size);
+        Load(items, file, replaced);
+    } catch (const EPlatformError&) {
+        if (unread == TUnreadFile::EmptiesList && !replaced) items.Clear();
+        throw;
+    }
 }
 
 void SaveLineFile(const TStrings& items, const std::string& fileName) {

@@ -18,9 +18,12 @@ struct TProbe {
     long long Size = 0;
 };
 bool ProbeFile(const std::string& fileName, TProbe& probe);
+// What a load that cannot read its file leaves in the list.
+enum class TUnreadFile { KeepsItems, EmptiesList };
 // The load that follows a probe which found the file present: the probe has looked at the file
 // already, so the load opens and reads it and no more.
-void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe);
+void LoadLineFile(TStrings& items, const std::string& fileName, const TProbe& probe,
+                  TUnreadFile unread = TUnreadFile::KeepsItems);
 // The items a file's bytes give: the text ends at the first NUL or Ctrl-Z; each line keeps its
 // first 255 characters; a break at the very end adds no item.
 std::vector<std::string> SplitLines(std::string_view bytes);

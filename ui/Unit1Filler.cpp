@@ -52,10 +52,14 @@ void TForm1::PickWord() {
         LookupType = LowerLetters(Label2->Caption().view());
         int position = FindType(*ComboBox1, LookupType.view());
         if (position >= 0) {
-            ListBox1->Items().Clear();
+            // Emptied and loaded as one change of the list: a word file that fails the probe, or
+            // cannot be read after all, leaves it empty.
             std::string fileName = WordFileName(position);
-            if (TProbe probe; ProbeFile(fileName, probe)) {
-                LoadLineFile(ListBox1->Items(), fileName, probe);
+            TProbe probe;
+            if (!ProbeFile(fileName, probe)) {
+                ListBox1->Items().Clear();
+            } else {
+                LoadLineFile(ListBox1->Items(), fileName, probe, TUnreadFile::EmptiesList);
                 const TItemModel& items = ListBox1->Items();
                 // One draw among the usable words: the same chances as drawing again after a blank.
                 // The list is put in order only when someone looks at it.
