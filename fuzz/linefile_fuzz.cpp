@@ -69,10 +69,14 @@ void CheckItems(const std::vector<std::string>& items, const char* what) {
     }
 }
 
-// Loads the file into the items; the error message, empty when there was none.
-std::string Load(TStrings& items, const std::string& fileName) {
+// Loads the file into the items, after a probe as a play loads it when `probe` is given; the
+// error message, empty when there was none.
+std::string Load(TStrings& items, const std::string& fileName, const TProbe* probe = nullptr) {
     try {
-        LoadLineFile(items, fileName);
+        if (probe)
+            LoadLineFile(items, fileName, *probe, TUnreadFile::EmptiesList);
+        else
+            LoadLineFile(items, fileName);
     } catch (const EPlatformError& error) {
         return error.what();
     }
@@ -115,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::ClearWorkDir();
     fuzz::WriteFile("wordlist.0", bytes);
-    FUZZ_CHECK(ProbeFile("wordlist.0"), "a plain file is absent");
+    TProbe probe;
+    FUZZ_CHECK(ProbeFile("wordlist.0", probe), "a plain file is absent");
     FUZZ_CHECK(fuzz::ReadFile("wordlist.0") == bytes, "the probe changed the file");
 
     Controls& c = Boxes();
@@ -139,8 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(c.Types.Text() == "typed",
                "the load changed the typed text to [" + fuzz::Escaped(c.Types.Text().view()) + "]");
 
-    error = Load(c.Words.Items(), "wordlist.0");
+    error = Load(c.Words.Items(), "wordlist.0", &probe);
     FUZZ_CHECK(error == overflow, "word list load: \"" + error + "\" for " + Describe(expected));
+    // The draw, before anyone looks at the list: each usable item has one number, blanks none.
+    std::vector<std::string> drawable, usable;
+    for (int k = 0; k < c.Words.Items().UsableCount(); ++k) drawable.emplace_back(c.Words.Items().UsableAt(k));
+    for (const auto& item : kept)
+        if (HasNonBlank(item)) usable.push_back(item);
+    std::sort(drawable.begin(), drawable.end());
+    std::sort(usable.begin(), usable.end());
+    FUZZ_CHECK(drawable == usable, "the draw numbers " + Describe(drawable) + ", the usable items " + Describe(usable));
     std::vector<std::string> words = c.Words.Items().GetAll();
     CheckItems(words, "word list");
     std::vector<std::string> sorted = kept;

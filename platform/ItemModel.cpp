@@ -115,7 +115,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_vie
             if (Bits(Stops(a), Stops(b)) != 0) break;
             low |= Bits(OtherLow(a, lfA, crA), OtherLow(b, lfB, crB));
         }
-        if (marks && i % kMarkStep == 0) marks->push_back(static_cast<std::uint32_t>(ends));
+        // None at the start, where there are no ends before: a small file needs no marks at all.
+        if (marks && i % kMarkStep == 0 && i > 0) marks->push_back(static_cast<std::uint32_t>(ends));
         std::uint64_t lfAfter = (lfBits >> 1) | (static_cast<std::uint64_t>(p[i + 64] == '\n') << 63);
         std::uint64_t end = lfBits | (crBits & ~lfAfter);
         blanks |= ((end << 1) | endBefore) & low;
@@ -179,7 +180,7 @@ std::size_t LineStart(std::string_view text, std::size_t line, const std::vector
                                       [line](std::uint32_t before) { return before < line; });
     if (after != marks.begin()) {
         auto mark = static_cast<std::size_t>(after - marks.begin() - 1);
-        i = mark * kMarkStep;
+        i = (mark + 1) * kMarkStep;
         left = line - marks[mark];
     }
 #ifdef QUAZZLE_AVX2

@@ -53,8 +53,9 @@ struct TLineCount {
     // The first NUL or Ctrl-Z, where the counting stopped; npos when there is none.
     std::size_t Stop = std::string_view::npos;
 };
-// Every kMarkStep bytes a count keeps the number of line ends before that place, so that a line
-// is found from the nearest mark, not from the start.
+// Every kMarkStep bytes after the first a count keeps the number of line ends before that place
+// (mark k for the place (k + 1) * kMarkStep), so that a line is found from the nearest mark, not
+// from the start.
 inline constexpr std::size_t kMarkStep = 2048;
 // The line ends within [from, to) of the text, up to a NUL or Ctrl-Z; a CR at the text's very end
 // is a line end. `marks`, when given and counting from 0, gets the marks (on some machines none).

@@ -81,6 +81,7 @@ bool ReadText(rtl::TFileReader& file, TItemText& text, std::size_t& lines, bool&
               bool& overflow) {
     auto size = static_cast<std::size_t>(std::max<long long>(file.Size(), 0));
     text.Reserve(std::min(size, kMostHeld) + 1);
+    text.Marks.reserve(std::min(size, kMostHeld) / kMarkStep);
     std::size_t counted = 0; // line ends counted below this; the last byte waits for the next
     TLineCount ends;
     for (;;) {
