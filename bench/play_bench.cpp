@@ -2,8 +2,9 @@
 //
 // A play is measured against two floors, timed in the same run with the play and interleaved
 // with it: the read floor (per star-word: open the word file, read it whole into one reused
-// buffer, count its line ends, close it, draw a number), which no play can beat, and the split
-// floor (read the file and split it into one string per line), kept for reference. Each row
+// buffer, count its line ends, close it, draw a number), which no play can beat; for reference,
+// the same with each file probed first as the rules ask, and the split floor (read the file and
+// split it into one string per line). Each row
 // reports the medians of its rounds and their ratios. The start-up rows run the program's own
 // start-up and a bare Qt window in turn, many times, up to the first shown main window.
 // A summary with every ratio and its target is printed at the end.
@@ -39,6 +40,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -231,9 +233,18 @@ std::size_t CountNewlines(const char* p, std::size_t n) {
 class ReadFloor {
 public:
     // `plainCount`: the line ends counted with std::count, as a first floor was measured.
-    explicit ReadFloor(bool plainCount = false) : m_buffer(1 << 16), m_plainCount(plainCount) {}
+    // `probe`: each file probed first as the rules ask (opened for reading and writing, its
+    // status looked at, closed), the least any play pays in system calls.
+    explicit ReadFloor(bool plainCount = false, bool probe = false)
+        : m_buffer(1 << 16), m_plainCount(plainCount), m_probe(probe) {}
 
     void Run(const std::string& fileName) {
+        if (m_probe) {
+            int probe = ::open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            struct stat st {};
+            if (probe < 0 || ::fstat(probe, &st) != 0) std::abort();
+            ::close(probe);
+        }
         int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) std::abort();
         std::size_t size = 0;
@@ -255,6 +266,7 @@ public:
 private:
     std::vector<char> m_buffer;
     bool m_plainCount;
+    bool m_probe;
     std::mt19937_64 m_generator{12345};
 };
 
@@ -308,7 +320,8 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     data.dir.Enter();
     ReadFloor readFloor;
     ReadFloor plainFloor(true);
-    std::vector<double> play, read, plain, split;
+    ReadFloor probeFloor(false, true);
+    std::vector<double> play, read, plain, split, probed;
     // One round first that counts for nothing: the word files' pages and the play's code warm.
     Form1->Memo1->Hide();
     Form1->Memo1->SetText(data.story);
@@ -317,7 +330,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     int round = 0;
     for (auto _ : state) {
         double playMs = 0;
-        int kinds = references ? 4 : 2;
+        int kinds = references ? 5 : 3;
         for (int step = 0; step < kinds; ++step) {
             auto start = Clock::now();
             switch ((round + step) % kinds) {
@@ -335,6 +348,10 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
                 read.push_back(Ms(Clock::now() - start));
                 break;
             case 2:
+                for (const auto& fileName : data.fileOfStar) probeFloor.Run(fileName);
+                probed.push_back(Ms(Clock::now() - start));
+                break;
+            case 3:
                 for (const auto& fileName : data.fileOfStar) plainFloor.Run(fileName);
                 plain.push_back(Ms(Clock::now() - start));
                 break;
@@ -355,8 +372,12 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     state.counters["play_ms"] = p;
     state.counters["read_floor_ms"] = r;
     state.counters["x_read"] = p / r;
+    double q = Median(probed);
+    state.counters["probe_floor_ms"] = q;
     g_summary.push_back(
         {row + " / read floor", Figures("play %.1f ms, read floor %.1f ms", p, r), p / r, target, p / r});
+    g_summary.push_back({"  read floor with each file probed first", Figures("%.1f ms (%.2fx the read floor)", q, q / r),
+                         p / q, 0, 0});
     if (references) {
         double c = Median(plain), s = Median(split);
         state.counters["plain_floor_ms"] = c;

@@ -259,10 +259,11 @@ void TEdit::SetText(std::string_view text) {
         return;
     }
     // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
+    // The box gives up what it had: only one of the two holds the text. (A box that already
+    // gave up its text has had none since: it was not seen, nor reached from outside.)
+    if (!m_held && !Box()->text().isEmpty()) Box()->clear();
     m_heldText.assign(text.substr(0, static_cast<std::size_t>(Box()->maxLength())));
     m_held = true;
-    // The box gives up what it had: only one of the two holds the text.
-    if (!Box()->text().isEmpty()) Box()->clear();
 }
 
 int TEdit::MaxLength() const {
