@@ -5,6 +5,7 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 
 #ifndef QUAZZLE_APP_ID
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     }
 
     if (!UseFolder(line, true)) return 2;
-    SetProgramIcon(":/quazzle.png");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;

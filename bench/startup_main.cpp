@@ -7,6 +7,7 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     int qtArgc = 1;
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
     QApplication qt(qtArgc, qtArgv);
     bench::ReportFirstShown(argc, argv);
     Q_INIT_RESOURCE(startup_resources);
-    SetProgramIcon(":/quazzle.png");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Quazzle"));
 
     TApplication app;

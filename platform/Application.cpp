@@ -6,9 +6,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QWidget>
 
 TApplication* Application = nullptr;
@@ -46,12 +43,6 @@ private:
 };
 
 } // namespace
-
-void SetProgramIcon(const char* pngFile) {
-    QImageReader reader(QString::fromUtf8(pngFile), "png");
-    reader.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
-}
 
 TApplication::TApplication() {
     Application = this;

@@ -12,10 +12,6 @@
 
 class QObject;
 
-// The icon of every window, from a PNG file or resource. It is read as PNG and nothing else, so
-// no image plugin is loaded to guess what kind of image it is.
-void SetProgramIcon(const char* pngFile);
-
 class TApplication {
 public:
     // Needs a QApplication to exist already.
