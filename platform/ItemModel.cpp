@@ -85,11 +85,43 @@ __attribute__((target("avx2"))) inline __m256i Stops(__m256i v) {
                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
 }
 
-// Whole blocks of 64 bytes from i on, up to `to` or the block that holds a NUL or Ctrl-Z; `marks`
-// gets the ends counted before every kMarkStep bytes. Each byte is looked at once, as bits of
-// its block: a line end is a LF or a CR the next byte does not make the first half of CR LF.
-// A block whose only bytes up to the blank are CR and LF (most of a word file) needs nothing
-// more; any other such byte may end the text or start a blank line, and is looked at as well.
+// Byte by byte within a stretch of kMarkStep bytes at p (p[kMarkStep] must be readable): the line
+// ends, counted in one byte counter per column; whether a line end there is followed by a byte
+// up to the blank (a line that may be blank); and whether a NUL or Ctrl-Z is there.
+__attribute__((target("avx2"))) inline std::size_t CountStretch(const char* p, __m256i& mayBeBlank, bool& stop) {
+    static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i blank = _mm256_set1_epi8(' ');
+    // Equal to the byte itself for NUL and Ctrl-Z alone (looked up by the low four bits).
+    const __m256i stopOf = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0,
+                                            0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0);
+    __m256i counts = _mm256_setzero_si256();
+    __m256i blanks = _mm256_setzero_si256();
+    __m256i stops = _mm256_setzero_si256();
+    for (std::size_t q = 0; q < kMarkStep; q += 32) {
+        __m256i here = Load(p + q);
+        __m256i next = Load(p + q + 1);
+        __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                                       _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
+        counts = _mm256_sub_epi8(counts, ends);
+        __m256i nextLow = _mm256_cmpeq_epi8(_mm256_min_epu8(next, blank), next);
+        blanks = _mm256_or_si256(blanks, _mm256_and_si256(ends, nextLow));
+        stops = _mm256_or_si256(stops, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stopOf, here), here));
+    }
+    stop = !_mm256_testz_si256(stops, stops);
+    mayBeBlank = _mm256_or_si256(mayBeBlank, blanks);
+    __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    return static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                    _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+}
+
+// Whole blocks from i on, up to `to` or the block that holds a NUL or Ctrl-Z; `marks` gets the
+// ends counted before every kMarkStep bytes. A line end is a LF or a CR the next byte does not
+// make the first half of CR LF. Stretches of kMarkStep bytes first, counted column by column;
+// then blocks of 64 bytes, each byte looked at once as bits of its block: a block whose only
+// bytes up to the blank are CR and LF (most of a word file) needs nothing more; any other such
+// byte may end the text or start a blank line, and is looked at as well.
 __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_view text, std::size_t& at,
                                                                  std::size_t to, bool& mayHaveBlanks,
                                                                  std::vector<std::uint32_t>* marks) {
@@ -99,7 +131,19 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(std::string_vie
     const char* p = text.data();
     std::size_t i = at;
     std::size_t ends = 0;
-    std::uint64_t blanks = 0;
+    __m256i stretchBlanks = _mm256_setzero_si256();
+    for (; i + kMarkStep <= to && i + kMarkStep < text.size(); i += kMarkStep) {
+        bool stop = false;
+        __m256i blanksHere = _mm256_setzero_si256();
+        std::size_t counted = CountStretch(p + i, blanksHere, stop);
+        // The stretch that holds the end of the text goes block by block.
+        if (stop) break;
+        if (marks && i > 0) marks->push_back(static_cast<std::uint32_t>(ends));
+        ends += counted;
+        stretchBlanks = _mm256_or_si256(stretchBlanks, blanksHere);
+    }
+    // The byte after a stretch was looked at with it: a line end just before the blocks is done.
+    std::uint64_t blanks = _mm256_testz_si256(stretchBlanks, stretchBlanks) ? 0 : 1;
     std::uint64_t endBefore = 0; // the last byte of the block before ended a line
     for (; i + 64 <= to && i + 64 < text.size(); i += 64) {
         __m256i a = Load(p + i);
