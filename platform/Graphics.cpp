@@ -23,15 +23,19 @@ void SetPaletteColors(QWidget* widget, std::initializer_list<QPalette::ColorRole
 }
 
 QFont ToQFont(const TFontDesign& font) {
+    // One family and a style hint: where the family is missing, the system's own match for the
+    // hint stands in. A list of families would have the fallbacks of each looked up at once.
     QFont f;
     if (std::strcmp(font.Name, "Wide Latin") == 0) {
         // A wide, heavy serif: the bold serif stretched sideways.
-        f.setFamilies({"DejaVu Serif", "Liberation Serif", "serif"});
+        f.setFamily(QStringLiteral("DejaVu Serif"));
+        f.setStyleHint(QFont::Serif);
         f.setStretch(140);
         f.setWeight(QFont::Black);
     } else {
         // The system font: a bold proportional sans.
-        f.setFamilies({"DejaVu Sans", "Liberation Sans", "sans-serif"});
+        f.setFamily(QStringLiteral("DejaVu Sans"));
+        f.setStyleHint(QFont::SansSerif);
         f.setWeight(QFont::Bold);
     }
     if (font.Bold) f.setWeight(QFont::Bold);
