@@ -47,6 +47,8 @@ private:
 TApplication::TApplication() {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    // A main menu stays inside its window, as designed: no desktop-wide menu bar is looked for.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     m_filter = new ActivationFilter(this);
     qApp->installEventFilter(m_filter);
 }
