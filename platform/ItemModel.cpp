@@ -88,22 +88,24 @@ __attribute__((target("avx2"))) inline __m256i Stops(__m256i v) {
 // Byte by byte within a stretch of kMarkStep bytes at p (p[kMarkStep] must be readable): the line
 // ends, counted in one byte counter per column; whether a line end there is followed by a byte
 // up to the blank (a line that may be blank); and whether a NUL or Ctrl-Z is there.
-__attribute__((target("avx2"))) inline std::size_t CountStretch(const char* p, __m256i& mayBeBlank, bool& stop) {
+__attribute__((target("avx2"))) inline std::size_t CountStretch(const char* p, __m256i& mayBeBlank,
+                                                                bool& stop) {
     static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i blank = _mm256_set1_epi8(' ');
     // Equal to the byte itself for NUL and Ctrl-Z alone (looked up by the low four bits).
-    const __m256i stopOf = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0,
-                                            0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0);
+    const __m256i stopOf = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0));
     __m256i counts = _mm256_setzero_si256();
     __m256i blanks = _mm256_setzero_si256();
     __m256i stops = _mm256_setzero_si256();
     for (std::size_t q = 0; q < kMarkStep; q += 32) {
         __m256i here = Load(p + q);
         __m256i next = Load(p + q + 1);
-        __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
-                                       _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
+        __m256i ends =
+            _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                            _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
         counts = _mm256_sub_epi8(counts, ends);
         __m256i nextLow = _mm256_cmpeq_epi8(_mm256_min_epu8(next, blank), next);
         blanks = _mm256_or_si256(blanks, _mm256_and_si256(ends, nextLow));
