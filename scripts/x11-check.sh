@@ -103,9 +103,10 @@ fi
 wid="$(windows_named Quazzle | head -n 1)"
 echo "x11-check: window $wid on $DISPLAY"
 
-# The program's icon reaches the window manager: 64 x 64, as drawn.
-icon="$(xprop -id "$wid" -notype _NET_WM_ICON | head -n 2)"
-grep -q "Icon (64 x 64)" <<<"$icon" || fail "the window carries no 64x64 icon: $icon"
+# The program's icon reaches the window manager: 64 x 64, as drawn. Read whole: a reader that
+# stops early would end xprop with a broken pipe, which pipefail takes for a failure.
+icon="$(xprop -id "$wid" -notype _NET_WM_ICON)" || fail "cannot read the window's icon"
+grep -q "Icon (64 x 64)" <<<"$icon" || fail "the window carries no 64x64 icon: $(head -n 2 <<<"$icon")"
 
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 is_active() { [ "$(xdotool getactivewindow)" = "$wid" ]; }
