@@ -312,8 +312,9 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
 }
 
 // One play of the 2,000 star-words and its floors per round, in an order that turns round from
-// round to round so none always follows another. With `references`, also the read floor with
-// std::count and the split floor.
+// round to round so none always follows another. Beside the read floor: the same with each file
+// probed first, and that plus the story's line layout, which is all any play must do before its
+// own work. With `references`, also the read floor with std::count and the split floor.
 void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, double target,
                        bool references) {
     PlayData& data = DataFor(words);
@@ -321,7 +322,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     ReadFloor readFloor;
     ReadFloor plainFloor(true);
     ReadFloor probeFloor(false, true);
-    std::vector<double> play, read, plain, split, probed;
+    std::vector<double> play, read, plain, split, probed, ruled;
     // One round first that counts for nothing: the word files' pages and the play's code warm.
     Form1->Memo1->Hide();
     Form1->Memo1->SetText(data.story);
@@ -330,7 +331,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     int round = 0;
     for (auto _ : state) {
         double playMs = 0;
-        int kinds = references ? 5 : 3;
+        int kinds = references ? 6 : 4;
         for (int step = 0; step < kinds; ++step) {
             auto start = Clock::now();
             switch ((round + step) % kinds) {
@@ -342,6 +343,10 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
                 if (!PlayedWell(state, "LARGE.DAT")) return;
                 playMs = Ms(Clock::now() - start);
                 play.push_back(playMs);
+                if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos) {
+                    state.SkipWithError("a star-word found no word");
+                    return;
+                }
                 break;
             case 1:
                 for (const auto& fileName : data.fileOfStar) readFloor.Run(fileName);
@@ -352,6 +357,14 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
                 probed.push_back(Ms(Clock::now() - start));
                 break;
             case 3:
+                Form1->Memo1->Hide();
+                Form1->Memo1->SetText(data.story);
+                start = Clock::now();
+                benchmark::DoNotOptimize(Form1->Memo1->Lines().Count());
+                for (const auto& fileName : data.fileOfStar) probeFloor.Run(fileName);
+                ruled.push_back(Ms(Clock::now() - start));
+                break;
+            case 4:
                 for (const auto& fileName : data.fileOfStar) plainFloor.Run(fileName);
                 plain.push_back(Ms(Clock::now() - start));
                 break;
@@ -364,10 +377,6 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
         state.SetIterationTime(playMs / 1e3);
         ++round;
     }
-    if (Form1->Memo1->Text().find("UNKNOWN") != std::string::npos) {
-        state.SkipWithError("a star-word found no word");
-        return;
-    }
     double p = Median(play), r = Median(read);
     state.counters["play_ms"] = p;
     state.counters["read_floor_ms"] = r;
@@ -376,8 +385,12 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     state.counters["probe_floor_ms"] = q;
     g_summary.push_back(
         {row + " / read floor", Figures("play %.1f ms, read floor %.1f ms", p, r), p / r, target, p / r});
-    g_summary.push_back({"  read floor with each file probed first", Figures("%.1f ms (%.2fx the read floor)", q, q / r),
-                         p / q, 0, 0});
+    g_summary.push_back({"  read floor with each file probed first",
+                         Figures("%.1f ms (%.2fx the read floor)", q, q / r), p / q, 0, 0});
+    double l = Median(ruled);
+    state.counters["layout_floor_ms"] = l;
+    g_summary.push_back({"  the same and the story laid out",
+                         Figures("%.1f ms (%.2fx the read floor)", l, l / r), p / l, 0, 0});
     if (references) {
         double c = Median(plain), s = Median(split);
         state.counters["plain_floor_ms"] = c;
