@@ -323,9 +323,13 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     ReadFloor plainFloor(true);
     ReadFloor probeFloor(false, true);
     std::vector<double> play, read, plain, split, probed, ruled;
+    // As "&Random Story" loads it: into the hidden story box.
+    auto loadStory = [&data] {
+        Form1->Memo1->Hide();
+        Form1->Memo1->SetText(data.story);
+    };
     // One round first that counts for nothing: the word files' pages and the play's code warm.
-    Form1->Memo1->Hide();
-    Form1->Memo1->SetText(data.story);
+    loadStory();
     if (!PlayedWell(state, "LARGE.DAT")) return;
     for (const auto& fileName : data.fileOfStar) readFloor.Run(fileName);
     int round = 0;
@@ -336,9 +340,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
             auto start = Clock::now();
             switch ((round + step) % kinds) {
             case 0:
-                // As "&Random Story" loads it: into the hidden story box.
-                Form1->Memo1->Hide();
-                Form1->Memo1->SetText(data.story);
+                loadStory();
                 start = Clock::now();
                 if (!PlayedWell(state, "LARGE.DAT")) return;
                 playMs = Ms(Clock::now() - start);
@@ -357,8 +359,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
                 probed.push_back(Ms(Clock::now() - start));
                 break;
             case 3:
-                Form1->Memo1->Hide();
-                Form1->Memo1->SetText(data.story);
+                loadStory();
                 start = Clock::now();
                 benchmark::DoNotOptimize(Form1->Memo1->Lines().Count());
                 for (const auto& fileName : data.fileOfStar) probeFloor.Run(fileName);

@@ -80,9 +80,12 @@ __attribute__((target("avx2"))) inline __m256i OtherLow(__m256i v, __m256i lf, _
     return _mm256_andnot_si256(_mm256_or_si256(lf, cr), low);
 }
 
+// The NUL and Ctrl-Z bytes: the lookup by the low four bits gives back the byte itself for
+// those two alone.
 __attribute__((target("avx2"))) inline __m256i Stops(__m256i v) {
-    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()),
-                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\x1A')));
+    const __m256i stopOf = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0));
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stopOf, v), v);
 }
 
 // Byte by byte within a stretch of kMarkStep bytes at p (p[kMarkStep] must be readable): the line
@@ -94,9 +97,6 @@ __attribute__((target("avx2"))) inline std::size_t CountStretch(const char* p, _
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i blank = _mm256_set1_epi8(' ');
-    // Equal to the byte itself for NUL and Ctrl-Z alone (looked up by the low four bits).
-    const __m256i stopOf = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0));
     __m256i counts = _mm256_setzero_si256();
     __m256i blanks = _mm256_setzero_si256();
     __m256i stops = _mm256_setzero_si256();
@@ -109,7 +109,7 @@ __attribute__((target("avx2"))) inline std::size_t CountStretch(const char* p, _
         counts = _mm256_sub_epi8(counts, ends);
         __m256i nextLow = _mm256_cmpeq_epi8(_mm256_min_epu8(next, blank), next);
         blanks = _mm256_or_si256(blanks, _mm256_and_si256(ends, nextLow));
-        stops = _mm256_or_si256(stops, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stopOf, here), here));
+        stops = _mm256_or_si256(stops, Stops(here));
     }
     stop = !_mm256_testz_si256(stops, stops);
     mayBeBlank = _mm256_or_si256(mayBeBlank, blanks);
