@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,57 +24,92 @@ QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Copies one file into a name that must not exist yet. A copy that fails part-way is removed, so
-// a later start tries again instead of finding a cut-off sample.
-bool CopyNew(const QString& from, const QString& to, QString& error, bool& existed) {
-    existed = false;
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = Reason(errno);
-        return false;
-    }
-    // O_EXCL: a name that is there (even a dangling link) is left alone.
-    int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        int why = errno;
-        ::close(in);
-        if (why == EEXIST) {
-            existed = true;
-            return true;
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The mark of a folder whose samples are still to come. It goes into the folder before the folder
+// takes its name and leaves only once every sample is in, so a start cut short at any moment is
+// finished by the next one.
+const char kPendingMark[] = ".quazzle-seeding";
+
+mode_t NewFolderMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0777 & ~mask;
+}
+
+void SyncFolder(const QByteArray& folder) {
+    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A folder of the program's own making that never took its name: it holds the mark at most, and
+// no start is making it now (that start holds its lock).
+void SweepUnmadeFolders(const QString& parent, const QString& base) {
+    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)));
+    const QStringList names =
+        QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!pattern.match(name).hasMatch()) continue;
+        QByteArray path = Native(parent + QLatin1Char('/') + name);
+        QStringList inside = QDir(parent + QLatin1Char('/') + name)
+                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        inside.removeOne(QLatin1String(kPendingMark));
+        if (!inside.isEmpty()) continue;
+        int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(fd, kPendingMark, 0);
+            ::rmdir(path.constData());
         }
-        error = Reason(why);
-        return false;
+        ::close(fd);
     }
-    char buffer[8192];
-    int why = 0;
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            why = errno;
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got && why == 0;) {
-            ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0)
-                why = errno;
-            else
-                done += put;
-        }
-        if (why != 0) break;
+}
+
+// Makes the last part of a path, marked as waiting for its samples, in one step: it is built
+// under a hidden name beside and then takes its own, so no start ever finds it there unmarked.
+// 0, or the errno of what failed; EEXIST when something took the name first.
+int MakeMarkedFolder(const QString& path) {
+    QFileInfo info(path);
+    const QString parent = info.absolutePath();
+    const QString base = info.fileName();
+    SweepUnmadeFolders(parent, base);
+    QByteArray temp = Native(parent + QStringLiteral("/.") + base + QStringLiteral(".XXXXXX"));
+    if (!::mkdtemp(temp.data())) return errno;
+    int fd = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int why = fd < 0 ? errno : 0;
+    if (why == 0 && ::flock(fd, LOCK_EX) != 0) why = errno;
+    if (why == 0) {
+        int mark = ::openat(fd, kPendingMark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (mark < 0) why = errno;
+        else ::close(mark);
     }
-    ::close(in);
-    if (::close(out) != 0 && why == 0) why = errno;
+    if (why == 0 && ::fchmod(fd, NewFolderMode()) != 0) why = errno;
+    if (why == 0 && ::fsync(fd) != 0 && errno != EINVAL) why = errno;
+    if (why == 0 && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, Native(path).constData(), RENAME_NOREPLACE) != 0)
+        why = errno;
     if (why != 0) {
-        ::unlink(target.constData());
-        error = Reason(why);
-        return false;
+        if (fd >= 0) ::unlinkat(fd, kPendingMark, 0);
+        ::rmdir(temp.constData());
+    } else {
+        SyncFolder(Native(parent));
     }
-    return true;
+    if (fd >= 0) ::close(fd);
+    return why;
+}
+
+QByteArray ReadSample(const QString& path, int& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = EACCES;
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    error = file.error() == QFileDevice::NoError ? 0 : EIO;
+    return bytes;
 }
 
 } // namespace
@@ -85,25 +122,34 @@ QString UserFolderPath() {
     return QDir::homePath() + QLatin1Char('/') + UserFolderName();
 }
 
-bool MakeFolder(const QString& path, QString& error) {
+bool MakeFolder(const QString& path, QString& error, bool* made) {
+    if (made) *made = false;
     QFileInfo info(path);
     if (info.isDir()) return true;
     if (info.exists() || info.isSymLink()) {
         error = QStringLiteral("%1 is not a folder").arg(path);
         return false;
     }
-    if (!QDir().mkpath(path)) {
-        // mkpath gives no reason; making the last part once more names it.
-        int why = ::mkdir(QFile::encodeName(path).constData(), 0777) == 0 ? 0 : errno;
-        if (why == 0) return true;
-        error = QStringLiteral("cannot make the folder %1: %2").arg(path, Reason(why));
-        return false;
+    const QString parent = info.absolutePath();
+    int why = QDir().mkpath(parent) ? 0 : ENOENT;
+    if (why != 0) {
+        // mkpath gives no reason; making the last missing part once more names it.
+        why = ::mkdir(Native(parent).constData(), 0777) == 0 ? 0 : errno;
+        if (why == EEXIST) why = ENOTDIR;
     }
-    return true;
+    if (why == 0) why = MakeMarkedFolder(path);
+    if (why == 0) {
+        if (made) *made = true;
+        return true;
+    }
+    // Another start may have made it meanwhile.
+    if ((why == EEXIST || why == ENOTEMPTY) && QFileInfo(path).isDir()) return true;
+    error = QStringLiteral("cannot make the folder %1: %2").arg(path, Reason(why));
+    return false;
 }
 
 bool EnterFolder(const QString& path, QString& error) {
-    if (::chdir(QFile::encodeName(path).constData()) != 0) {
+    if (::chdir(Native(path).constData()) != 0) {
         error = QStringLiteral("cannot enter the folder %1: %2").arg(path, Reason(errno));
         return false;
     }
@@ -120,13 +166,28 @@ QString FindSamples(const QString& programDir) {
     return {};
 }
 
-bool CurrentFolderIsNew() {
-    if (rtl::Exists(TypeFileName)) return false;
-    // Found as the story list finds them: any case of .dat.
+bool SeedingPending() {
+    struct stat st {};
+    return ::lstat(kPendingMark, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MarkSeedingPending(QString& error) {
+    int why = rtl::CreateWholeFile(kPendingMark, "");
+    if (why == 0 || why == EEXIST) return true;
+    error = QStringLiteral("cannot mark the folder for its samples: %1").arg(Reason(why));
+    return false;
+}
+
+bool HoldsNoProgramFile() {
+    // Found as the program finds them: any case of .dat; word files by their names.
     rtl::TSearchRec rec;
-    bool story = rtl::FindFirst("*.dat", rtl::faAnyFile, rec) == 0;
-    rtl::FindClose(rec);
-    return !story;
+    bool found = false;
+    for (const char* pattern : {TypeFileName, "wordlist.*", "*.dat"}) {
+        for (int r = rtl::FindFirst(pattern, rtl::faAnyFile, rec); r == 0 && !found; r = rtl::FindNext(rec))
+            found = IsProgramFileName(QString::fromStdString(rec.Name));
+        rtl::FindClose(rec);
+    }
+    return !found;
 }
 
 bool IsSampleFileName(const QString& name) {
@@ -135,18 +196,78 @@ bool IsSampleFileName(const QString& name) {
     return kNames.match(name).hasMatch();
 }
 
+bool IsProgramFileName(const QString& name) {
+    static const QRegularExpression kNames(QStringLiteral("^(wordtype\\.w|wordlist\\.[0-9]+|.+\\.[Dd][Aa][Tt])$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    return kNames.match(name).hasMatch();
+}
+
 TSeedResult SeedCurrentFolder(const QString& samples) {
     TSeedResult result;
     const QFileInfoList files = QDir(samples).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+    // The stories first, then the word files, the type file last: a folder that has its type file
+    // has its word list whole (or the user's own), and no word file is added under a type of the
+    // user's.
+    QFileInfoList stories, words, types;
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         if (!IsSampleFileName(name)) continue;
-        QString error;
-        bool existed = false;
-        if (!CopyNew(file.absoluteFilePath(), name, error, existed))
-            result.Failed << QStringLiteral("%1: %2").arg(name, error);
-        else if (!existed)
-            result.Copied << name;
+        if (name == QLatin1String(TypeFileName))
+            types << file;
+        else if (name.startsWith(QLatin1String("wordlist.")))
+            words << file;
+        else
+            stories << file;
     }
+    const bool hasTypes = rtl::Exists(TypeFileName);
+    auto copy = [&](const QFileInfoList& group) {
+        for (const QFileInfo& file : group) {
+            const QString name = file.fileName();
+            int why = 0;
+            QByteArray bytes = ReadSample(file.absoluteFilePath(), why);
+            if (why == 0) why = rtl::CreateWholeFile(name.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+            if (why == 0)
+                result.Copied << name;
+            else if (why != EEXIST)
+                result.Failed << QStringLiteral("%1: %2").arg(name, Reason(why));
+        }
+    };
+    copy(stories);
+    if (!hasTypes) {
+        copy(words);
+        if (result.Failed.isEmpty()) copy(types);
+    }
+    if (result.Failed.isEmpty() && SeedingPending() && !rtl::EraseFile(kPendingMark))
+        result.Failed << QStringLiteral("%1: %2").arg(QLatin1String(kPendingMark), Reason(errno));
     return result;
+}
+
+TFolderReady PrepareFolder(const QString& folder, bool init, const QString& samples) {
+    TFolderReady ready;
+    QString error;
+    if (!folder.isEmpty() && (!MakeFolder(folder, error) || !EnterFolder(folder, error))) {
+        ready.Status = kFolderUnusable;
+        ready.Messages << error;
+        return ready;
+    }
+    rtl::SweepLeftovers([](const std::string& name) { return IsProgramFileName(QString::fromStdString(name)); });
+
+    // The current folder, used without naming it, is never seeded.
+    const bool pending = (!folder.isEmpty() || init) && SeedingPending();
+    if (!pending && !(init && HoldsNoProgramFile())) return ready;
+    if (samples.isEmpty()) {
+        ready.Messages << QStringLiteral("the sample stories are not installed; starting without them");
+        if (init) ready.Status = kSeedingFailed;
+        return ready;
+    }
+    if (!pending && !MarkSeedingPending(error)) {
+        ready.Messages << error;
+        ready.Status = kSeedingFailed;
+        return ready;
+    }
+    TSeedResult seeded = SeedCurrentFolder(samples);
+    for (const QString& failure : seeded.Failed) ready.Messages << QStringLiteral("cannot copy the sample %1").arg(failure);
+    // The window still starts in a partly seeded folder; the next start finishes the seeding.
+    if (init && !seeded.Failed.isEmpty()) ready.Status = kSeedingFailed;
+    return ready;
 }

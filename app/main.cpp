@@ -19,32 +19,21 @@ void Say(std::FILE* to, const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
 }
 
-// The folder given, the user's own, or the current one; made when missing and seeded when new.
-// A printed play only reads: it needs the folder to be there and changes nothing in it.
-bool UseFolder(const TCommandLine& line, bool prepare) {
+// The folder given, the user's own, or the current one, made ready for the run (see
+// PrepareFolder). A printed play only reads: it needs the folder to be there and changes nothing
+// in it. 0 when the folder is ready, else the exit status.
+int UseFolder(const TCommandLine& line, bool prepare) {
     QString folder = line.UserFolder ? UserFolderPath() : line.Folder;
-    QString error;
-    if (!folder.isEmpty()) {
-        if (prepare && !MakeFolder(folder, error)) {
-            Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
-            return false;
-        }
-        if (!EnterFolder(folder, error)) {
-            Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
-            return false;
-        }
+    if (!prepare) {
+        QString error;
+        if (folder.isEmpty() || EnterFolder(folder, error)) return 0;
+        Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
+        return kFolderUnusable;
     }
-    if (!prepare || !CurrentFolderIsNew()) return true;
-    QString samples = FindSamples(QCoreApplication::applicationDirPath());
-    if (samples.isEmpty()) {
-        Say(stderr, QStringLiteral("quazzle: the sample stories are not installed; starting without them\n"));
-        return true;
-    }
-    TSeedResult seeded = SeedCurrentFolder(samples);
-    for (const QString& failure : seeded.Failed)
-        Say(stderr, QStringLiteral("quazzle: cannot copy the sample %1\n").arg(failure));
-    // A partly seeded folder still works; its missing samples come on a later start.
-    return true;
+    TFolderReady ready = PrepareFolder(folder, line.Mode == TRunMode::Prepare,
+                                       FindSamples(QCoreApplication::applicationDirPath()));
+    for (const QString& message : ready.Messages) Say(stderr, QStringLiteral("quazzle: %1\n").arg(message));
+    return ready.Status;
 }
 
 // A run without a window speaks only through its output: Qt's notes about the offscreen
@@ -87,17 +76,17 @@ int main(int argc, char** argv) {
 
     if (line.Mode == TRunMode::Prepare) {
         QCoreApplication core(qtArgc, qtArgv);
-        return UseFolder(line, true) ? 0 : 2;
+        return UseFolder(line, true);
     }
 
     QApplication qt(qtArgc, qtArgv);
     Q_INIT_RESOURCE(resources);
     if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
-        if (!UseFolder(line, false)) return 2;
+        if (int status = UseFolder(line, false)) return status;
         return PrintPlay(line, stdout, stderr);
     }
 
-    if (!UseFolder(line, true)) return 2;
+    if (int status = UseFolder(line, true)) return status;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));

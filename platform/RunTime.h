@@ -1,6 +1,8 @@
 #pragma once
-// The run-time library: raw file handles with result codes, erasing, directory search,
-// number text and the program's one random generator.
+// The run-time library and the one place files are opened, read and written: raw handles with
+// result codes, erasing, directory search, the file reader, the whole-file replace and create,
+// the sweep of what a killed save left, the fault seam the tests use, number text and the
+// program's one random generator.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +17,15 @@ std::string NativeName(const std::string& name);
 
 // Opens an existing regular file for reading and writing, creating and truncating nothing.
 // Returns a handle (>= 0) or a negative error code. A file whose mode grants no write
-// permission is refused as read-only, whoever runs the program; so is anything that is not a
-// regular file once links are followed (a pipe, a device, a directory), without blocking.
+// permission is refused as read-only, whoever runs the program; so is one this user may not
+// open so, and anything that is not a regular file once links are followed (a pipe, a device,
+// a directory), without blocking.
 // `size`, when given, gets the file's size.
 int OpenReadWrite(const std::string& name, long long* size = nullptr);
 // 0 when the handle closed cleanly.
 int CloseFile(int handle);
-// True when the file was erased; callers that drop the result may.
+// True when the file was erased and its folder synced, so it stays erased after a power cut;
+// callers that drop the result may.
 bool EraseFile(const std::string& name);
 // Whether a name is there at all (file, directory or anything else).
 bool Exists(const std::string& name);
@@ -80,14 +84,28 @@ private:
 };
 
 // Replaces a file with the bytes, whole or not at all: they are written beside it, flushed to
-// the disk and moved over it. "Cannot create file %s" when nothing could be started (a directory
-// or a read-only file in the way, an existing file that cannot be read back, no room for the new
-// one); "Stream write error" when a write, the flush or the move fails. The old file then stays.
+// the disk and moved over it, and the folder is synced, so a save that returned survives a power
+// cut. The new file takes the old one's mode, owner and group. "Cannot create file %s" when
+// nothing could be started (a directory, a read-only file or one this user may not open for
+// reading and writing in the way, no room for the new one); "Stream write error" when a write,
+// a flush, the move or the folder's sync fails. The old file then stays. Where the folder takes no
+// new file, or the new one could not keep the old one's owner and group, the file is rewritten
+// in place instead (then a failure part-way leaves it part-written).
 void ReplaceWholeFile(const std::string& name, std::string_view bytes);
 
+// Makes a file that is not there yet with the bytes, whole or not at all, never replacing
+// anything, and syncs its folder. 0, EEXIST when the name is taken, or the errno of what failed.
+int CreateWholeFile(const std::string& name, std::string_view bytes);
+
+// Removes from the current folder what saves killed on the way left behind: files named
+// "." + NAME + "." and six letters or digits, for each NAME that `ours` accepts, that no running
+// save holds. Returns how many went.
+int SweepLeftovers(const std::function<bool(const std::string& name)>& ours);
+
 // For tests: a fault put in place of a file call. The seam gets the call and the file's name as
-// the file system knows it, and returns 0 to let the call go on or an errno value to fail it.
-enum class TFileCall { OpenForReading, Read, Write, Sync, Rename };
+// the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is), and
+// returns 0 to let the call go on or an errno value to fail it.
+enum class TFileCall { OpenForReading, Read, CreateBeside, Write, Sync, Rename, SyncFolder };
 using TFileFaultSeam = std::function<int(TFileCall call, const std::string& nativeName)>;
 // An empty seam takes the faults away.
 void SetFileFaultSeam(TFileFaultSeam seam);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release Quazzle and starts it in a data folder (default ~/Quazzle, the folder the
-# desktop menu uses too). The program makes the folder if it is missing and gives a new one the
-# sample stories and starter word list; it never overwrites a file that is there.
+# desktop menu uses too). The program makes the folder if it is missing and gives the folder it
+# made the sample stories and starter word list; it never overwrites a file that is there.
 #   scripts/run.sh [DIR]
 set -euo pipefail
 

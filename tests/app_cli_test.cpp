@@ -343,15 +343,46 @@ TEST_F(CommandLineTest, InitMakesANewFolderWithTheSamples) {
     EXPECT_EQ(play.status, 0) << play.err;
 }
 
-TEST_F(CommandLineTest, InitInTheCurrentFolderReplacesNothing) {
-    WriteFile(work / "wordlist.0", "mine\r\n");
+TEST_F(CommandLineTest, InitGivesTheSamplesToAnEmptyCurrentFolderBesideOtherFiles) {
     WriteFile(work / "notes.txt", "keep");
     Outcome run = Quazzle({"--init"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(work / "wordlist.0"), "mine\r\n");
     EXPECT_EQ(ReadFile(work / "notes.txt"), "keep");
     EXPECT_EQ(ReadFile(work / "SAMPLEA.DAT"), ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / "SAMPLEA.DAT"));
     EXPECT_EQ(ReadFile(work / "wordlist.1"), ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / "wordlist.1"));
+    EXPECT_FALSE(fs::exists(work / ".quazzle-seeding"));
+}
+
+TEST_F(CommandLineTest, InitLeavesAFolderWithTheUsersOwnWordFileAsItIs) {
+    // The starter type list would make these words the starter type's.
+    WriteFile(work / "wordlist.0", "mine\r\n");
+    Files before = Snapshot(work);
+    Outcome run = Quazzle({"--init"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+TEST_F(CommandLineTest, InitThatCannotSeedSaysWhyAndFails) {
+    Outcome run;
+    {
+        // A full disk: no sample fits (the limit reaches the program as a child of the test).
+        FileSizeLimit limit(4);
+        run = Quazzle({"--init", "new"});
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("quazzle: cannot copy the sample SAMPLEA.DAT: File too large\n"), std::string::npos)
+        << run.err;
+    // Nothing cut off; the folder still waits for its samples, and the next start brings them.
+    for (const auto& [name, bytes] : Snapshot(work / "new"))
+        EXPECT_TRUE(name == ".quazzle-seeding" || bytes == ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / name))
+            << name;
+    EXPECT_TRUE(fs::exists(work / "new" / ".quazzle-seeding"));
+    Outcome again = Quazzle({"--init", "new"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    Files expected;
+    for (const auto& entry : fs::directory_iterator(QUAZZLE_SOURCE_SAMPLES_DIR))
+        expected[entry.path().filename().string()] = ReadFile(entry.path());
+    EXPECT_EQ(Snapshot(work / "new"), expected);
 }
 
 TEST_F(CommandLineTest, AFolderWithStoriesButNoTypeFileIsNotSeeded) {

@@ -13,6 +13,9 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,15 +73,78 @@ protected:
         if (::chdir(work.c_str()) != 0) ADD_FAILURE() << "cannot enter " << work;
     }
     QString Samples() const { return QString::fromStdString(samples.string()); }
+    // A folder the program has just made, entered.
+    void MakeMarked() {
+        marked = work / "made";
+        QString error;
+        bool made = false;
+        ASSERT_TRUE(MakeFolder(QString::fromStdString(marked.string()), error, &made)) << error.toStdString();
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(EnterFolder(QString::fromStdString(marked.string()), error)) << error.toStdString();
+    }
 
     TempDir dir;
-    fs::path samples, work;
+    fs::path samples, work, marked;
 };
+
+void Put(const fs::path& file, const std::string& bytes) {
+    QFile f(QString::fromStdString(file.string()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        ADD_FAILURE() << "cannot write " << file;
+}
+
+void Place(const fs::path& folder, const Files& entries) {
+    for (const auto& [name, bytes] : entries) {
+        if (bytes == "<folder>")
+            fs::create_directory(folder / name);
+        else if (bytes == "<link>")
+            fs::create_symlink("nowhere", folder / name);
+        else
+            Put(folder / name, bytes);
+    }
+}
+
+// --- which folder holds none of the program's files (only such a one is seeded on request)
+
+struct HoldsCase {
+    const char* name;
+    Files before; // "<folder>" makes a folder, "<link>" a link to nowhere
+    bool holdsNone;
+};
+
+void PrintTo(const HoldsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// clang-format off
+const HoldsCase kHoldsCases[] = {
+    {"Empty", {}, true},
+    {"OtherFilesOnly", {{"notes.txt", "hello"}, {"wordtype.bak", "x"}, {".hidden", "x"}}, true},
+    {"OwnWordFileOnly", {{"wordlist.0", "mine\r\n"}}, false},
+    {"TypeFileOnly", {{"wordtype.w", "place\r\n"}}, false},
+    {"EmptyTypeFile", {{"wordtype.w", ""}}, false},
+    {"StoryOnly", {{"MINE.DAT", "My *noun*.\r\n"}}, false},
+    {"StoryInLowerCase", {{"mine.dat", "My *noun*.\r\n"}}, false},
+    {"StoryWithADigit", {{"STORY1.DAT", "x"}}, false},
+};
+// clang-format on
+
+class HoldsTest : public FolderTest, public ::testing::WithParamInterface<HoldsCase> {};
+
+TEST_P(HoldsTest, OnlyAFolderWithoutTheProgramsFilesHoldsNone) {
+    Place(work, GetParam().before);
+    EXPECT_EQ(HoldsNoProgramFile(), GetParam().holdsNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, HoldsTest, ::testing::ValuesIn(kHoldsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the seeding: whole files only, nothing replaced, the word list only where it has no type file
 
 struct SeedCase {
     const char* name;
-    Files before; // "<folder>" makes a folder, "<link>" a link to nowhere
-    bool isNew;
+    Files before;
+    std::vector<std::string> copied;
 };
 
 void PrintTo(const SeedCase& c, std::ostream* os) {
@@ -87,45 +153,30 @@ void PrintTo(const SeedCase& c, std::ostream* os) {
 
 // clang-format off
 const SeedCase kSeedCases[] = {
-    {"Empty", {}, true},
-    {"OwnWordFileOnly", {{"wordlist.0", "mine\r\n"}}, true},
-    {"OtherFilesOnly", {{"notes.txt", "hello"}, {"wordtype.bak", "x"}}, true},
-    {"FolderAndDeadLinkInPlaceOfSamples", {{"wordlist.1", "<folder>"}, {"wordlist.0", "<link>"}}, true},
-    {"TypeFileOnly", {{"wordtype.w", "place\r\n"}}, false},
-    {"EmptyTypeFile", {{"wordtype.w", ""}}, false},
-    {"StoryOnly", {{"MINE.DAT", "My *noun*.\r\n"}}, false},
-    {"StoryInLowerCase", {{"mine.dat", "My *noun*.\r\n"}}, false},
+    {"Empty", {}, kCopiedNames},
+    {"OtherFilesStay", {{"notes.txt", "hello"}}, kCopiedNames},
+    {"FolderAndDeadLinkInPlaceOfSamples", {{"wordlist.1", "<folder>"}, {"wordlist.0", "<link>"}},
+     {"SAMPLEA.DAT", "SAMPLEB.DAT", "wordtype.w"}},
+    {"ChangedStoryStays", {{"SAMPLEA.DAT", "mine"}}, {"SAMPLEB.DAT", "wordlist.0", "wordlist.1", "wordtype.w"}},
+    // The user's own types keep their word files to themselves.
+    {"UsersTypeFile", {{"wordtype.w", "place\r\n"}}, {"SAMPLEA.DAT", "SAMPLEB.DAT"}},
 };
 // clang-format on
 
 class SeedTest : public FolderTest, public ::testing::WithParamInterface<SeedCase> {};
 
-TEST_P(SeedTest, OnlyANewFolderIsSeededAndNothingIsReplaced) {
+TEST_P(SeedTest, CopiesWhatIsMissingAndReplacesNothing) {
     const SeedCase& c = GetParam();
-    for (const auto& [name, bytes] : c.before) {
-        if (bytes == "<folder>")
-            fs::create_directory(work / name);
-        else if (bytes == "<link>")
-            fs::create_symlink("nowhere", work / name);
-        else
-            dir.Write("work/" + name, bytes);
-    }
-
-    ASSERT_EQ(CurrentFolderIsNew(), c.isNew);
-    if (!c.isNew) return;
+    Place(work, c.before);
     TSeedResult result = SeedCurrentFolder(Samples());
 
     EXPECT_TRUE(result.Failed.isEmpty()) << result.Failed.join("; ").toStdString();
-    Files expected = c.before;
-    std::vector<std::string> copied;
-    for (const std::string& name : kCopiedNames) {
-        if (c.before.count(name)) continue;
-        expected[name] = kSamples.at(name);
-        copied.push_back(name);
-    }
-    EXPECT_EQ(Sorted(result.Copied), copied);
-    EXPECT_EQ(Listing(work), expected);
-    EXPECT_FALSE(CurrentFolderIsNew());
+    Files expected = Listing(work);
+    EXPECT_EQ(Sorted(result.Copied), c.copied);
+    for (const auto& [name, bytes] : c.before)
+        if (bytes != "<folder>" && bytes != "<link>") EXPECT_EQ(expected[name], bytes) << name;
+    for (const std::string& name : c.copied) EXPECT_EQ(expected[name], kSamples.at(name)) << name;
+    EXPECT_EQ(expected.size(), c.before.size() + c.copied.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, SeedTest, ::testing::ValuesIn(kSeedCases),
@@ -140,28 +191,27 @@ TEST_F(FolderTest, SeedingTwiceCopiesNothingTheSecondTime) {
     EXPECT_EQ(Read(work / "wordlist.0"), "changed\r\n");
 }
 
-TEST_F(FolderTest, ACopyCutShortByAFullDiskLeavesNoPartOfTheFile) {
+TEST_F(FolderTest, ACopyCutShortByAFullDiskLeavesNoPartOfAFileAndTheNextSeedingFinishes) {
+    MakeMarked();
     TSeedResult result;
     {
-        // Room for the short samples only.
+        // Room for the word files only (10 and 5 bytes); the stories (11) do not fit.
         FileSizeLimit limit(10);
         result = SeedCurrentFolder(Samples());
     }
-    Files expected;
-    std::vector<std::string> failed;
-    for (const std::string& name : kCopiedNames) {
-        if (kSamples.at(name).size() <= 10)
-            expected[name] = kSamples.at(name);
-        else
-            failed.push_back(name);
-    }
-    ASSERT_FALSE(failed.empty());
-    ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(Listing(work), expected);
-    ASSERT_EQ(result.Failed.size(), static_cast<qsizetype>(failed.size()));
+    // No type file while a part of the list is missing; the folder still waits for its samples.
+    Files expected = {{".quazzle-seeding", ""},
+                      {"wordlist.0", kSamples.at("wordlist.0")},
+                      {"wordlist.1", kSamples.at("wordlist.1")}};
+    EXPECT_EQ(Listing(marked), expected);
+    ASSERT_EQ(result.Failed.size(), 2);
     for (const QString& failure : result.Failed) EXPECT_TRUE(failure.contains(": ")) << failure.toStdString();
-    // The next start finishes the job.
-    EXPECT_EQ(Sorted(SeedCurrentFolder(Samples()).Copied), failed);
+    EXPECT_TRUE(SeedingPending());
+
+    EXPECT_EQ(Sorted(SeedCurrentFolder(Samples()).Copied),
+              (std::vector<std::string>{"SAMPLEA.DAT", "SAMPLEB.DAT", "wordtype.w"}));
+    EXPECT_FALSE(SeedingPending());
+    EXPECT_EQ(Listing(marked).size(), kCopiedNames.size());
 }
 
 TEST_F(FolderTest, MissingSamplesCopyNothing) {
@@ -217,7 +267,7 @@ TEST_F(FolderTest, WithoutAnInstallTheSourceSamplesAreUsed) {
     // The source samples are the set a new folder needs: a type file, its word files, stories.
     QString error;
     ASSERT_TRUE(EnterFolder(found, error)) << error.toStdString();
-    EXPECT_FALSE(CurrentFolderIsNew());
+    EXPECT_FALSE(HoldsNoProgramFile());
     int words = 0, stories = 0;
     for (const auto& entry : fs::directory_iterator(found.toStdString())) {
         QString name = QString::fromStdString(entry.path().filename().string());
@@ -229,6 +279,145 @@ TEST_F(FolderTest, WithoutAnInstallTheSourceSamplesAreUsed) {
     EXPECT_EQ(words, static_cast<int>(QString::fromStdString(Read(found.toStdString() + "/wordtype.w"))
                                           .split("\r\n", Qt::SkipEmptyParts)
                                           .size()));
+}
+
+} // namespace
+
+// --- making a folder ready: only a folder the program made is seeded, and what killed starts
+// and saves left is swept away
+
+namespace {
+
+enum class Before { Missing, Empty, EmptyMarked, WithStory };
+
+struct PrepareCase {
+    const char* name;
+    Before place;
+    bool named; // the folder given by name, not the current one
+    bool init;
+    bool seeded;
+};
+
+std::ostream& operator<<(std::ostream& os, const PrepareCase& c) {
+    return os << c.name;
+}
+
+// clang-format off
+const PrepareCase kPrepareCases[] = {
+    {"NewFolder",                  Before::Missing,     true,  false, true},
+    {"ExistingEmptyFolder",        Before::Empty,       true,  false, false},
+    {"CutShortRightAfterMaking",   Before::EmptyMarked, true,  false, true},
+    {"MarkedButTheCurrentFolder",  Before::EmptyMarked, false, false, false},
+    {"InitOfAnEmptyFolder",        Before::Empty,       true,  true,  true},
+    {"InitOfTheCurrentFolder",     Before::Empty,       false, true,  true},
+    {"InitOfAFolderWithAStory",    Before::WithStory,   true,  true,  false},
+};
+// clang-format on
+
+class PrepareTest : public FolderTest, public ::testing::WithParamInterface<PrepareCase> {};
+
+TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
+    const PrepareCase& c = GetParam();
+    fs::path target = work / "stories";
+    if (c.place != Before::Missing) fs::create_directory(target);
+    if (c.place == Before::EmptyMarked) Put(target / ".quazzle-seeding", "");
+    if (c.place == Before::WithStory) Put(target / "MINE.DAT", "My *noun*.\r\n");
+    Files before = Listing(work);
+    if (!c.named) ASSERT_EQ(::chdir(target.c_str()), 0);
+
+    TFolderReady ready = PrepareFolder(c.named ? QString::fromStdString(target.string()) : QString(), c.init, Samples());
+
+    EXPECT_EQ(ready.Status, 0);
+    EXPECT_TRUE(ready.Messages.isEmpty()) << ready.Messages.join("; ").toStdString();
+    EXPECT_EQ(fs::current_path(), fs::canonical(target));
+    Files after = Listing(target);
+    if (c.seeded) {
+        EXPECT_EQ(after.count(".quazzle-seeding"), 0u);
+        for (const std::string& name : kCopiedNames) EXPECT_EQ(after[name], kSamples.at(name)) << name;
+    }
+    if (!c.seeded) {
+        Files expected;
+        if (c.place == Before::EmptyMarked) expected[".quazzle-seeding"] = "";
+        if (c.place == Before::WithStory) expected["MINE.DAT"] = "My *noun*.\r\n";
+        EXPECT_EQ(after, expected);
+    }
+    // Nothing is left beside the folder.
+    Files beside = Listing(work);
+    beside.erase("stories");
+    before.erase("stories");
+    EXPECT_EQ(beside, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, PrepareTest, ::testing::ValuesIn(kPrepareCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolderTest, WithoutSamplesAWindowStartsAndInitFails) {
+    for (bool init : {false, true}) {
+        QString target = QString::fromStdString((work / (init ? "b" : "a")).string());
+        TFolderReady ready = PrepareFolder(target, init, QString());
+        EXPECT_EQ(ready.Status, init ? 1 : 0);
+        EXPECT_EQ(ready.Messages, QStringList{"the sample stories are not installed; starting without them"});
+        // The samples come with the first start that finds them.
+        EXPECT_TRUE(SeedingPending());
+    }
+}
+
+TEST_F(FolderTest, AFolderThatCannotBeMadeIsUnusable) {
+    Put(work / "taken", "a file");
+    TFolderReady ready = PrepareFolder(QString::fromStdString((work / "taken").string()), false, Samples());
+    EXPECT_EQ(ready.Status, 2);
+    EXPECT_EQ(Read(work / "taken"), "a file");
+}
+
+TEST_F(FolderTest, AFolderMadeBeforeAKillTookItsNameIsSweptAwayByTheNextMaking) {
+    // What a start killed between building the folder and naming it leaves: a hidden folder
+    // holding the mark at most.
+    fs::create_directory(work / ".stories.AbC123");
+    Put(work / ".stories.AbC123" / ".quazzle-seeding", "");
+    fs::create_directory(work / ".stories.XyZ789");
+    // Not the program's: it holds something else, or has another name.
+    fs::create_directory(work / ".stories.Other1");
+    Put(work / ".stories.Other1" / "keep", "x");
+    fs::create_directory(work / ".stories.old");
+    QString error;
+    bool made = false;
+    ASSERT_TRUE(MakeFolder(QString::fromStdString((work / "stories").string()), error, &made)) << error.toStdString();
+    EXPECT_TRUE(made);
+    Files left = Listing(work);
+    EXPECT_EQ(left.count(".stories.AbC123"), 0u);
+    EXPECT_EQ(left.count(".stories.XyZ789"), 0u);
+    EXPECT_EQ(left.count(".stories.Other1"), 1u);
+    EXPECT_EQ(left.count(".stories.old"), 1u);
+    EXPECT_EQ(Listing(work / "stories"), (Files{{".quazzle-seeding", ""}}));
+}
+
+TEST_F(FolderTest, LeftoversOfKilledSavesGoAtTheNextStartAndNothingElse) {
+    const Files leftovers = {{".wordlist.0.AbC123", "cat\r\n"}, {".wordtype.w.zzzzzz", "noun\r\n"},
+                             {".ZOO.DAT.q1w2e3", "story"}};
+    const Files others = {{".notes.txt.AbC123", "mine"}, {".wordlist.0.AbC12", "short tag"},
+                          {".wordlist.0.AbC1234", "long tag"}, {"wordlist.0", "dog\r\n"},
+                          {".wordlist.0.Held00", "a save under way"}};
+    Place(work, leftovers);
+    Place(work, others);
+    // A save under way in another instance holds its file locked.
+    int held = ::open((work / ".wordlist.0.Held00").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_directory(work / ".wordlist.1.Folder");
+
+    pid_t child = ::fork(); // another process, as another instance of the program would be
+    if (child == 0) {
+        TFolderReady ready = PrepareFolder(QString(), false, Samples());
+        ::_exit(ready.Status);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(held);
+
+    Files expected = others;
+    expected[".wordlist.1.Folder"] = "<folder>";
+    EXPECT_EQ(Listing(work), expected);
 }
 
 } // namespace
