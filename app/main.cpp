@@ -22,8 +22,12 @@ void Say(std::FILE* to, const QString& text) {
 // The folder given, the user's own, or the current one; made when missing and seeded when new.
 // A printed play only reads: it needs the folder to be there and changes nothing in it.
 bool UseFolder(const TCommandLine& line, bool prepare) {
-    QString folder = line.UserFolder ? UserFolderPath() : line.Folder;
     QString error;
+    QString folder = line.UserFolder ? UserFolderPath(error) : line.Folder;
+    if (line.UserFolder && folder.isEmpty()) {
+        Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
+        return false;
+    }
     if (!folder.isEmpty()) {
         if (prepare && !MakeFolder(folder, error)) {
             Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
