@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -118,8 +119,19 @@ QString UserFolderName() {
     return QStringLiteral("Quazzle");
 }
 
-QString UserFolderPath() {
-    return QDir::homePath() + QLatin1Char('/') + UserFolderName();
+QString UserFolderPath(QString& error) {
+    // HOME, as every program takes it; without it, the user's entry in the password database.
+    // Qt's own answer then would be the root folder, which is no one's home.
+    QString home = QFile::decodeName(qgetenv("HOME"));
+    if (home.isEmpty()) {
+        const passwd* user = ::getpwuid(::getuid());
+        if (user && user->pw_dir) home = QDir::cleanPath(QFile::decodeName(user->pw_dir));
+        if (home.isEmpty() || home == QDir::rootPath()) {
+            error = QStringLiteral("HOME is not set, and no home folder is known for this user");
+            return {};
+        }
+    }
+    return QDir::cleanPath(home + QLatin1Char('/') + UserFolderName());
 }
 
 bool MakeFolder(const QString& path, QString& error, bool* made) {

@@ -7,7 +7,9 @@
 
 // The user's own folder, under the home folder, used when started from the desktop menu.
 QString UserFolderName();
-QString UserFolderPath();
+// The home folder is HOME, or when HOME is unset or empty the user's entry in the password
+// database; empty, with the reason, when that names none or only the root folder.
+QString UserFolderPath(QString& error);
 
 // Makes the folder and any missing parents; false, with the reason, when that cannot be done.
 // A folder this call makes itself (`made`) is marked as waiting for its samples from the moment

@@ -10,6 +10,8 @@
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ std::string Utf8Lines(std::string_view text) {
 
 void Put(std::FILE* to, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), to);
+}
+
+// Writes the whole text and flushes it; the error number of the first failed write, else 0.
+int PutAll(std::FILE* to, const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), to) != text.size() || std::fflush(to) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
 }
 
 // "List of Stories", the story picked in the chooser, and its "&Play Game".
@@ -90,7 +100,11 @@ int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
     // One line each; the break after the last line starts no line of its own.
     std::string lines = Utf8Lines(filled);
     if (!lines.empty() && lines.back() != '\n') lines.push_back('\n');
-    Put(out, lines);
-    std::fflush(out);
-    return std::ferror(out) ? 1 : 0;
+    // A full disk or a closed pipe: the story is lost, and the reason is told.
+    if (int why = PutAll(out, lines)) {
+        Put(err, std::string("quazzle: cannot write the story: ") + std::strerror(why) + "\n");
+        std::fflush(err);
+        return 1;
+    }
+    return 0;
 }

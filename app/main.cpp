@@ -23,9 +23,13 @@ void Say(std::FILE* to, const QString& text) {
 // PrepareFolder). A printed play only reads: it needs the folder to be there and changes nothing
 // in it. 0 when the folder is ready, else the exit status.
 int UseFolder(const TCommandLine& line, bool prepare) {
-    QString folder = line.UserFolder ? UserFolderPath() : line.Folder;
+    QString error;
+    QString folder = line.UserFolder ? UserFolderPath(error) : line.Folder;
+    if (line.UserFolder && folder.isEmpty()) {
+        Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
+        return kFolderUnusable;
+    }
     if (!prepare) {
-        QString error;
         if (folder.isEmpty() || EnterFolder(folder, error)) return 0;
         Say(stderr, QStringLiteral("quazzle: %1\n").arg(error));
         return kFolderUnusable;

@@ -3,8 +3,9 @@
 # from the Debian package that CPack makes, unpacked with dpkg-deb (--package). Every file is in
 # its place and there is no other; the desktop entry and the metainfo pass their validators and
 # agree with each other; the icons have their sizes; the man page formats cleanly and names every
-# option; and the installed program runs from wherever it was put, giving a new folder the
-# samples that lie beside it.
+# option; the copyright file states the licence LICENSE and the metainfo state; and the installed
+# program runs from wherever it was put, giving a new folder the samples that lie beside it. The
+# package also passes lintian with no error and no warning (packaging/lintian-check.sh).
 #   packaging/install-check.sh --install|--package --id APP_ID --version VERSION --build BUILD_DIR
 # Exits 77 when a tool is missing.
 set -euo pipefail
@@ -73,8 +74,19 @@ else
     echo "install-check: $(basename "$deb"), Depends: $depends"
     dpkg-deb -x "$deb" "$work/root"
     [ "$(ls -A "$work/root")" = usr ] || fail "the package puts files outside /usr: $(ls -A "$work/root")"
+    # CPack puts the summary above the body itself; a body that repeats it reads twice in apt.
+    summary="$(field Description | sed -n 1p)"
+    [ "$(field Description | sed -n '2s/^ //p')" != "$summary" ] || fail "the description repeats its summary"
+    lint=0
+    bash "$root/packaging/lintian-check.sh" "$deb" || lint=$?
+    [ "$lint" -ne 77 ] || exit 77
+    [ "$lint" -eq 0 ] || fail "lintian"
     prefix="$work/root/usr"
 fi
+
+# The man page as the package has it, gzipped; a plain install may keep it plain.
+man=share/man/man1/quazzle.1.gz
+if [ "$mode" = install ] && [ -f "$prefix/share/man/man1/quazzle.1" ]; then man=share/man/man1/quazzle.1; fi
 
 apps="share/icons/hicolor"
 expected="$work/expected" found="$work/found"
@@ -84,7 +96,9 @@ expected="$work/expected" found="$work/found"
     echo "share/metainfo/$id.metainfo.xml"
     echo "$apps/scalable/apps/$id.svg"
     for size in 48 128 256; do echo "$apps/${size}x$size/apps/$id.png"; done
-    echo share/man/man1/quazzle.1
+    echo "$man"
+    echo share/doc/quazzle/copyright
+    echo share/doc/quazzle/changelog.gz
     for sample in "$root"/samples/*; do echo "share/quazzle/$(basename "$sample")"; done
 } | LC_ALL=C sort >"$expected"
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$found"
@@ -124,6 +138,21 @@ for shot in screenshot-help.png screenshot-result.png; do
     grep -q "(docs/$shot)" "$root/README.md" || fail "README.md does not show docs/$shot"
 done
 
+# --- the licence and the changelog
+
+# One licence, said alike by LICENSE, the metainfo and the machine-readable copyright file.
+copyright="$prefix/share/doc/quazzle/copyright"
+license="$(sed -n 's/^License: *//p' "$root/LICENSE")"
+[ -n "$license" ] || fail "LICENSE names no licence"
+[ "$(tag project_license)" = "$license" ] || fail "the metainfo's licence is $(tag project_license), LICENSE's $license"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+[ "$(sed -n 's/^License: *//p' "$copyright")" = "$license" ] || fail "the copyright file's licence is not $license"
+changelog="$prefix/share/doc/quazzle/changelog.gz"
+gzip -t "$changelog" || fail "changelog.gz is no gzip file"
+top="$(zcat "$changelog" | sed -n 1p)"
+[ "${top%%;*}" = "quazzle ($version) unstable" ] || fail "the changelog starts: $top"
+
 # --- the icons: a PNG's width and height are the big-endian words at bytes 16 and 20.
 
 for size in 48 128 256; do
@@ -135,7 +164,10 @@ done
 
 # --- the man page, and the program it describes
 
-man="$prefix/share/man/man1/quazzle.1"
+man="$prefix/$man"
+[ "${man%.gz}" = "$man" ] || gzip -t "$man" || fail "$man is no gzip file"
+zcat -f "$man" >"$work/quazzle.1"
+man="$work/quazzle.1"
 formatted="$(groff -man -Tutf8 -ww "$man" 2>"$work/groff.log")"
 [ ! -s "$work/groff.log" ] || { cat "$work/groff.log" >&2; fail "groff warns about the man page"; }
 grep -q "Quazzle $version" <<<"$formatted" || fail "the man page is not of version $version"

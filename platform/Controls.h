@@ -75,7 +75,7 @@ public:
     bool Focused() const;
 
     // What a screen reader calls the control, and what more it says about it.
-    void SetAccessibleName(std::string_view name, std::string_view description = {});
+    virtual void SetAccessibleName(std::string_view name, std::string_view description = {});
     // Puts the control above its sibling controls wherever they overlap.
     void BringToFront();
 

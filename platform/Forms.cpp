@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -35,6 +36,24 @@ private:
     TForm* m_form;
 };
 
+// What a screen reader is told a window is: the main window a frame, every other window of the
+// program (the chooser, the name dialog) a dialog, so that a change of window is announced. Qt
+// would report a plain widget as a filler.
+class FormWindowAccessible : public QAccessibleWidget {
+public:
+    explicit FormWindowAccessible(FormWindow* window) : QAccessibleWidget(window) {}
+    QAccessible::Role role() const override {
+        TForm* form = static_cast<FormWindow*>(widget())->Form();
+        bool main = Application && Application->MainForm() == form;
+        return main ? QAccessible::Window : QAccessible::Dialog;
+    }
+};
+
+QAccessibleInterface* FormWindowInterface(const QString& /*className*/, QObject* object) {
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window ? new FormWindowAccessible(window) : nullptr;
+}
+
 } // namespace
 
 TForm* FormOf(QWidget* widget) {
@@ -44,6 +63,12 @@ TForm* FormOf(QWidget* widget) {
 }
 
 TForm::TForm() : m_window(new FormWindow(this)), m_client(new QWidget(m_window)) {
+    // Once, before any window is asked about: Qt keeps the first interface it makes for a widget.
+    static const bool factory = [] {
+        QAccessible::installFactory(FormWindowInterface);
+        return true;
+    }();
+    (void)factory;
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -177,6 +177,12 @@ TComboBox::TComboBox(QWidget* parent)
     });
 }
 
+void TComboBox::SetAccessibleName(std::string_view name, std::string_view description) {
+    TControl::SetAccessibleName(name, description);
+    Combo()->lineEdit()->setAccessibleName(AnsiToQt(name));
+    Combo()->lineEdit()->setAccessibleDescription(AnsiToQt(description));
+}
+
 QComboBox* TComboBox::Combo() const {
     return static_cast<QComboBox*>(Widget());
 }

@@ -50,6 +50,8 @@ public:
 
     QComboBox* Combo() const;
     void ApplyDesign(const TDesign& design) override;
+    // The box and its edit field, which a screen reader reaches on its own, alike.
+    void SetAccessibleName(std::string_view name, std::string_view description = {}) override;
 
     // Runs when the user picks an item from the drop-down list, never when the program selects one.
     TNotifyEvent OnClick;

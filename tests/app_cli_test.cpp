@@ -11,13 +11,20 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -67,14 +74,27 @@ protected:
     // Runs the program in the test's folder, as from a terminal with no display.
     Outcome Quazzle(const QStringList& arguments, const fs::path& in = {}) {
         QProcess process;
+        process.setProcessEnvironment(Environment());
+        return Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments, in);
+    }
+
+    // A terminal's environment without a display, in a C locale (system error texts in English).
+    QProcessEnvironment Environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+            env.remove(name);
+        env.insert("LC_ALL", "C.UTF-8");
         // The user's own folder is looked for here, never in the real home.
         env.insert("HOME", QString::fromStdString(home.string()));
         if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process.setProcessEnvironment(env);
+        return env;
+    }
+
+    // Runs a program set up by the caller to its end; what it printed, unless sent elsewhere.
+    Outcome Run(QProcess& process, const QString& program, const QStringList& arguments,
+                const fs::path& in = {}) {
         process.setWorkingDirectory(QString::fromStdString((in.empty() ? work : in).string()));
-        process.start(QStringLiteral(QUAZZLE_PROGRAM), arguments);
+        process.start(program, arguments);
         Outcome run;
         if (!process.waitForFinished(60000)) {
             ADD_FAILURE() << "the program did not end: " << process.errorString().toStdString();
@@ -402,6 +422,120 @@ TEST_F(CommandLineTest, TheUserFolderIsUnderHome) {
     EXPECT_EQ(play.status, 0) << play.err;
     EXPECT_TRUE(play.out.starts_with("Dear Grandma,\n")) << play.out;
 }
+
+// Where the filled story goes when it cannot be written: the story is lost, and the reason said.
+struct WriteFailureCase : NamedCase {
+    std::function<void(QProcess&)> output;
+    int error; // the errno the write meets
+};
+
+// clang-format off
+const WriteFailureCase kWriteFailures[] = {
+    {{"FullDevice"}, [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); }, ENOSPC},
+    // A pipe whose reader has gone, with SIGPIPE ignored as a shell script may have it: the write
+    // fails with EPIPE instead of ending the program. Set up in the child, after QProcess's pipes.
+    {{"ClosedPipe"}, [](QProcess& p) {
+         p.setChildProcessModifier([] {
+             ::signal(SIGPIPE, SIG_IGN);
+             int ends[2];
+             if (::pipe(ends) != 0) ::_exit(125);
+             ::close(ends[0]);
+             ::dup2(ends[1], STDOUT_FILENO);
+             ::close(ends[1]);
+         });
+     }, EPIPE},
+};
+// clang-format on
+
+class WriteFailureTest : public CommandLineTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(WriteFailureTest, SaysWhyTheStoryWasNotWritten) {
+    if (GetParam().error == ENOSPC && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    CopySamples(work);
+    Files before = Snapshot(work);
+    for (QStringList play : {QStringList{"--play", "SAMPLEA"}, QStringList{"--random", "--seed", "5"}}) {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        GetParam().output(process);
+        Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), play);
+        EXPECT_EQ(run.status, 1) << play.join(' ').toStdString();
+        EXPECT_EQ(run.err,
+                  std::string("quazzle: cannot write the story: ") + std::strerror(GetParam().error) + "\n")
+            << play.join(' ').toStdString();
+    }
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, WriteFailureTest, ::testing::ValuesIn(kWriteFailures), CaseName());
+
+// A user id with no entry in the password database.
+std::optional<uid_t> UnknownUser() {
+    for (uid_t id = 54321; id < 54400; ++id)
+        if (!::getpwuid(id)) return id;
+    return std::nullopt;
+}
+
+// How the user folder is found with HOME unset or empty: from the password database, and never
+// at the top of the file system.
+struct HomelessCase : NamedCase {
+    bool homeEmpty; // HOME set but empty, else unset
+    bool knownUser; // the user id has a password entry (nobody's), else none
+};
+
+class HomelessTest : public CommandLineTest, public ::testing::WithParamInterface<HomelessCase> {
+protected:
+    // The program with the user id it sees set to id: in a user namespace of its own, through
+    // unshare(1), which needs no privilege. Nullopt where no user namespace is to be had.
+    std::optional<Outcome> QuazzleAs(uid_t id, const QProcessEnvironment& env, const QStringList& arguments) {
+        const QStringList as{"--user", "--map-user=" + QString::number(id), "--"};
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), as + QStringList{"true"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            return std::nullopt;
+        QProcess process;
+        process.setProcessEnvironment(env);
+        return Run(process, QStringLiteral("unshare"),
+                   as + QStringList{QStringLiteral(QUAZZLE_PROGRAM)} + arguments);
+    }
+};
+
+TEST_P(HomelessTest, TheUserFolderIsInThePasswordDatabasesHomeOrRefused) {
+    const HomelessCase& c = GetParam();
+    const passwd* nobody = ::getpwnam("nobody");
+    std::optional<uid_t> id =
+        c.knownUser ? (nobody ? std::optional<uid_t>(nobody->pw_uid) : std::nullopt) : UnknownUser();
+    if (!id) GTEST_SKIP() << "no such user id here";
+    std::string expected;
+    if (c.knownUser) {
+        fs::path folder = fs::path(nobody->pw_dir) / "Quazzle";
+        if (std::string(nobody->pw_dir) == "/" || fs::exists(folder))
+            GTEST_SKIP() << "nobody's home is " << nobody->pw_dir;
+        expected = "quazzle: cannot enter the folder " + folder.string() + ": No such file or directory\n";
+    } else {
+        expected = "quazzle: HOME is not set, and no home folder is known for this user\n";
+    }
+    QProcessEnvironment env = Environment();
+    if (c.homeEmpty)
+        env.insert("HOME", "");
+    else
+        env.remove("HOME");
+    // Only a play, which enters the folder and makes none: the program keeps the files' owner in
+    // the namespace, so a command that makes the folder would make it in the real file system
+    // wherever it was wrongly looked for (the root folder, for one).
+    std::optional<Outcome> run = QuazzleAs(*id, env, {"--user-folder", "--play", "SAMPLEA"});
+    if (!run) GTEST_SKIP() << "no user namespaces here";
+    EXPECT_EQ(run->status, 2);
+    EXPECT_EQ(run->out, "");
+    EXPECT_EQ(run->err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, HomelessTest,
+                         ::testing::Values(HomelessCase{{"HomeUnsetKnownUser"}, false, true},
+                                           HomelessCase{{"HomeEmptyKnownUser"}, true, true},
+                                           HomelessCase{{"HomeUnsetUnknownUser"}, false, false},
+                                           HomelessCase{{"HomeEmptyUnknownUser"}, true, false}),
+                         CaseName());
 
 TEST_F(CommandLineTest, AFolderThatCannotBeMadeIsReported) {
     WriteFile(work / "taken", "a file");

@@ -8,6 +8,9 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -64,12 +67,18 @@ std::vector<Reached> MenuOf(TForm& form) {
     return reached;
 }
 
-// The window's controls that are on screen, then its menu.
+// The window's controls that are on screen, each with the edit field inside it if it has one (a
+// screen reader reaches the combo box's field on its own), then its menu.
 std::vector<Reached> ReachableIn(TForm& form) {
     std::vector<Reached> reached;
-    for (QWidget* w : form.Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            reached.push_back(Read(Describe(form, w), QAccessible::queryAccessibleInterface(w)));
+    for (QWidget* w : form.Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible()) continue;
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(w);
+        reached.push_back(Read(Describe(form, w), control));
+        for (int i = 0; control && i < control->childCount(); ++i)
+            if (control->child(i)->role() == QAccessible::EditableText)
+                reached.push_back(Read(Describe(form, w) + "'s edit field", control->child(i)));
+    }
     for (Reached& item : MenuOf(form)) reached.push_back(std::move(item));
     return reached;
 }
@@ -204,6 +213,10 @@ TEST_F(Accessibility, EachControlIsReadByItsCaptionOrWhatItHolds) {
     // while it has one, and by this name only when it is empty.
     for (const auto& row : table) EXPECT_EQ(row.control->Widget()->accessibleName().toStdString(), row.name);
     EXPECT_EQ(ReadControl(Form1->ComboBox1).description, "Pick a word type, or type a new one");
+    // Its edit field, reached on its own, is read as the box is.
+    Reached field = Read("", QAccessible::queryAccessibleInterface(Form1->ComboBox1->Combo()->lineEdit()));
+    EXPECT_EQ(field.name, "Word types");
+    EXPECT_EQ(field.description, "Pick a word type, or type a new one");
     EXPECT_EQ(ReadControl(Form2->Button1).name, "Exit");
 
     Items menu;
@@ -216,6 +229,42 @@ TEST_F(Accessibility, EachControlIsReadByItsCaptionOrWhatItHolds) {
     EXPECT_EQ(ReadControl(Form1->Label1).name, "Quazzle ZOO");
     Form2->Button2->SetCaption("&Edit Story");
     EXPECT_EQ(ReadControl(Form2->Button2).name, "Edit Story");
+}
+
+// A screen reader announces a change of window by what the window is: the main window a frame
+// (Qt's Window role), the chooser and the name dialog dialogs. Read as a reader finds them, from
+// the application's own list of windows.
+TEST_F(Accessibility, EachWindowSaysWhatKindOfWindowItIs) {
+    Start();
+    struct {
+        TForm* form;
+        std::function<void()> show;
+        QAccessible::Role role;
+    } const table[] = {
+        {Form1, [] {}, QAccessible::Window},
+        {Form2, [] { Choose(Form1->ChooseGame1); }, QAccessible::Dialog},
+        {Form3,
+         [] {
+             Choose(Form1->Open1);
+             Form1->Memo1->SetText("A *noun* story.");
+             Press(Form1->Button1);
+         },
+         QAccessible::Dialog},
+    };
+    for (const auto& row : table) {
+        row.show();
+        std::string caption = row.form->Caption().str();
+        ASSERT_TRUE(row.form->Visible()) << caption;
+        QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+        ASSERT_NE(program, nullptr);
+        QAccessibleInterface* found = nullptr;
+        for (int i = 0; i < program->childCount(); ++i)
+            if (program->child(i) && program->child(i)->object() == row.form->Window())
+                found = program->child(i);
+        ASSERT_NE(found, nullptr) << caption << " is not among the program's windows";
+        EXPECT_EQ(found->role(), row.role) << caption;
+        EXPECT_EQ(found->text(QAccessible::Name).toStdString(), caption);
+    }
 }
 
 // On the result screen the box holds the filled story, and says so.
