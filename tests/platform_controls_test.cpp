@@ -557,13 +557,13 @@ TEST_F(PlatformRealBox, ThePlainMessageBox) {
     QString title, text;
     int buttons = 0;
     QMessageBox::Icon icon = QMessageBox::Critical;
-    QPoint centre;
+    QRect outer;
     BoxAnswerer answerer([&](QMessageBox& box) {
         title = box.windowTitle();
         text = box.text();
         icon = box.icon();
         buttons = static_cast<int>(box.buttons().size());
-        centre = box.geometry().center();
+        outer = box.frameGeometry();
         QPushButton* ok = ButtonNamed(box, QStringLiteral("&OK"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(box.defaultButton(), ok);
@@ -575,10 +575,10 @@ TEST_F(PlatformRealBox, ThePlainMessageBox) {
     EXPECT_EQ(text, QStringLiteral("Name already used\nTry another name"));
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, 1);
-    // Centred up to the window frame, which the window system adds.
-    QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
-    EXPECT_LE(std::abs(centre.x() - screen.x()), 16);
-    EXPECT_LE(std::abs(centre.y() - screen.y()), 32);
+    // Centred as shown, frame included, within a pixel: twice its centre against the screen's.
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(2 * outer.x() + outer.width() - 2 * screen.x() - screen.width()), 2);
+    EXPECT_LE(std::abs(2 * outer.y() + outer.height() - 2 * screen.y() - screen.height()), 2);
 }
 
 // Named by how the box is answered.
