@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
+#include <functional>
 
 // Hands the events of a control's widget to the control.
 class TWidgetWatch : public QObject {
@@ -179,6 +182,39 @@ void TLabel::SetCaption(std::string_view caption) {
     if (m_autoSize) Label()->resize(Label()->sizeHint());
 }
 
+namespace {
+
+// The font, condensed just enough for the text to fit: the widest stretch from 99 % down to 71 %
+// at which it fits, else 70 %. The text's width grows with the stretch, so one measure of its
+// natural width against the room it has gives a close guess and only its neighbours are tried.
+QFont Condensed(QFont font, int natural, int room, const std::function<bool(const QFont&)>& fits) {
+    if (fits(font)) return font;
+    auto fitsAt = [&](int stretch) {
+        QFont tried = font;
+        tried.setStretch(stretch);
+        return fits(tried);
+    };
+    int base = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
+    int guess = static_cast<int>(static_cast<long long>(base) * room / std::max(1, natural));
+    int stretch = std::clamp(guess, 71, 99);
+    if (fitsAt(stretch)) {
+        while (stretch < 99 && fitsAt(stretch + 1)) ++stretch;
+    } else {
+        do --stretch;
+        while (stretch >= 71 && !fitsAt(stretch));
+        if (stretch < 71) stretch = 70;
+    }
+    font.setStretch(stretch);
+    return font;
+}
+
+// A caption's width on one line, each access key's & taken out.
+int CaptionWidth(const QFont& font, const QString& caption) {
+    return QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width();
+}
+
+} // namespace
+
 void TLabel::CondenseToFit() {
     // Each stretch measured costs a font of its own: a label no one sees yet is fitted when it
     // is first shown.
@@ -186,30 +222,23 @@ void TLabel::CondenseToFit() {
         m_fitWhenShown = true;
         return;
     }
-    // The widest stretch from 99 % down to 71 % that fits, else 70 %. The caption's width grows
-    // with the stretch, so one measure gives a close guess and only its neighbours are tried.
-    QFont font = Label()->font();
-    const QString text = Label()->text();
-    const int room = Label()->width();
-    int natural = QFontMetrics(font).horizontalAdvance(text);
-    if (natural > room) {
-        auto fits = [&](int stretch) {
-            QFont tried = font;
-            tried.setStretch(stretch);
-            return QFontMetrics(tried).horizontalAdvance(text) <= room;
-        };
-        int base = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
-        int stretch = std::clamp(static_cast<int>(static_cast<long long>(base) * room / natural), 71, 99);
-        if (fits(stretch)) {
-            while (stretch < 99 && fits(stretch + 1)) ++stretch;
-        } else {
-            do --stretch;
-            while (stretch >= 71 && !fits(stretch));
-            if (stretch < 71) stretch = 70;
-        }
-        font.setStretch(stretch);
+    QLabel* label = Label();
+    const QString text = label->text();
+    const QRect box = label->contentsRect();
+    int natural = QFontMetrics(label->font()).horizontalAdvance(text);
+    if (!label->wordWrap()) {
+        label->setFont(Condensed(label->font(), natural, box.width(), [&](const QFont& f) {
+            return QFontMetrics(f).horizontalAdvance(text) <= box.width();
+        }));
+        return;
     }
-    Label()->setFont(font);
+    // Wrapped, the text has every whole line of the box: a guess from above, as the ends of its
+    // lines stay empty.
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
+    int lines = std::max(1, box.height() / std::max(1, label->fontMetrics().lineSpacing()));
+    label->setFont(Condensed(label->font(), natural, box.width() * lines, [&](const QFont& f) {
+        return box.contains(QFontMetrics(f).boundingRect(box, flags, text));
+    }));
 }
 
 void TLabel::ApplyDesign(const TDesign& d) {
@@ -298,6 +327,30 @@ ShortString TButton::Caption() const {
 void TButton::SetCaption(std::string_view caption) {
     Button()->setText(AnsiToQt(caption));
     Button()->setAccessibleName(AnsiToQt(WithoutAccessKey(Caption().view())));
+}
+
+void TButton::CondenseToFit() {
+    if (!Widget()->isVisible()) {
+        m_fitWhenShown = true;
+        WatchWidget();
+        return;
+    }
+    // The room the style leaves the caption: the button less its frame and its margins.
+    QPushButton* button = Button();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QStyle* style = button->style();
+    int room = button->width() - style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) -
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+    const QString caption = button->text();
+    button->setFont(Condensed(button->font(), CaptionWidth(button->font(), caption), room,
+                              [&](const QFont& f) { return CaptionWidth(f, caption) <= room; }));
+}
+
+void TButton::WidgetEvent(int type) {
+    if (type != QEvent::Show || !m_fitWhenShown) return;
+    m_fitWhenShown = false;
+    CondenseToFit();
 }
 
 void TButton::Click() {

@@ -102,8 +102,8 @@ public:
     void SetCaption(std::string_view caption);
     bool AutoSize() const { return m_autoSize; }
     // Condenses the font just enough (to 70 % at the most) for the caption to keep to the label's
-    // width on one line: the stand-in fonts are wider than those the windows were laid out for.
-    // A label not on the screen is condensed when it is first shown.
+    // width on one line, or, wrapped, to the label's box: the stand-in fonts are wider than those
+    // the windows were laid out for. A label not on the screen is condensed when it is first shown.
     void CondenseToFit();
     void ApplyDesign(const TDesign& design) override;
 
@@ -156,6 +156,9 @@ public:
     void SetCaption(std::string_view caption);
     // A click made by the program: runs the handler straight away, also while the button is hidden.
     void Click();
+    // As a label's: condenses the font just enough for the caption to keep on one line inside
+    // the button's frame and margins. A button not on the screen is condensed when first shown.
+    void CondenseToFit();
     bool Cancel() const { return m_cancel; }
     bool Default() const { return m_default; }
     QPushButton* Button() const;
@@ -165,10 +168,12 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+    void WidgetEvent(int type) override;
 
 private:
     bool m_cancel = false;
     bool m_default = false;
+    bool m_fitWhenShown = false;
 };
 
 // A caption as it is read out: each single & that marks an access key dropped, && read as &.

@@ -42,18 +42,50 @@ QSize FrameExtra(const QWidget* box) {
     return {};
 }
 
+// Keeps a box centred on the screen as a whole window, frame and caption included (a place is the
+// frame's corner). Before the window manager has framed the box, another window's frame stands in
+// for its own, and the box grows to its final size as it is shown: the box is placed again each
+// time its size with its frame comes out other than the one it was placed for, so once framed it
+// stands centred by its own frame. It follows no move of the user's.
+class TCentredBox : public QObject {
+public:
+    explicit TCentredBox(QWidget& box) : QObject(&box), m_box(box) {
+        Centre();
+        box.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) Centre();
+        return false;
+    }
+
+private:
+    QSize OuterSize() const {
+        QWindow* window = m_box.windowHandle();
+        QMargins own = window ? window->frameMargins() : QMargins();
+        if (!own.isNull()) return m_box.size().grownBy(own);
+        return m_box.size() + FrameExtra(&m_box);
+    }
+    void Centre() {
+        QSize outer = OuterSize();
+        if (outer == m_placedFor) return;
+        m_placedFor = outer;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+        m_box.move(area.x() + (area.width() - outer.width()) / 2,
+                   area.y() + (area.height() - outer.height()) / 2);
+    }
+
+    QWidget& m_box;
+    QSize m_placedFor;
+};
+
 void PlaceBox(QMessageBox& box, int x, int y) {
     box.layout()->activate();
     box.adjustSize();
-    if (x < 0 || y < 0) {
-        // Centred as the whole window, frame and caption included; a place is the frame's corner.
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-        QSize outer = box.size() + FrameExtra(&box);
-        x = area.x() + (area.width() - outer.width()) / 2;
-        y = area.y() + (area.height() - outer.height()) / 2;
-    }
-    box.move(x, y);
+    if (x < 0 || y < 0)
+        new TCentredBox(box); // the box's child: it goes with the box
+    else
+        box.move(x, y);
 }
 
 struct TDialogButton {

@@ -9,7 +9,9 @@ set -euo pipefail
 
 default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
               fonts-dejavu-core)
-x11_pkgs=(xvfb xdotool xclip imagemagick openbox x11-utils)
+# Two window managers of different frames: openbox for the real-window check, fluxbox for its
+# message box once more.
+x11_pkgs=(xvfb xdotool xclip imagemagick openbox fluxbox x11-utils)
 wayland_pkgs=(qt6-wayland weston imagemagick)
 # CPack's DEB generator needs file and dpkg-shlibdeps (dpkg-dev); groff checks the man page.
 package_pkgs=(dpkg-dev file desktop-file-utils appstream groff-base)

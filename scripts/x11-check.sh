@@ -4,7 +4,9 @@
 # appears on the help screen, that Alt+R plays a story onto the result screen (the filled text is
 # read back through the clipboard with Ctrl+A, Ctrl+C), that both screenshots show something, and
 # that the story chooser follows the program's activation rule (a click on the main window closes
-# it, a message box over it does not), and that "&Exit" from the keyboard ends the program.
+# it, a message box over it does not), that the plain message box is centred on the screen by its
+# own frame, and that "&Exit" from the keyboard ends the program; then, under fluxbox, a window
+# manager of other frames, that the message box is centred there too.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -264,17 +266,32 @@ box_name="$(basename "$program")"
 boxes() { windows_named "$box_name" | grep -vx "$wid"; }
 no_box() { ! boxes; }
 wait_until 10 boxes || fail "deleting a sample story showed no message box"
-# The plain message box is centred on the screen as a whole window, frame and caption included.
-sleep 0.3
-read -r bx by bw bh <<<"$(outer_of "$(boxes | head -n 1)")"
+# The plain message box is centred on the screen by its own frame, caption included: its centre
+# within a pixel of the screen's. Measured until it holds: the box is placed again once the window
+# manager has framed it.
 screen_w="$(xwininfo -root | sed -n 's/^ *Width: *\([0-9]*\).*/\1/p')"
 screen_h="$(xwininfo -root | sed -n 's/^ *Height: *\([0-9]*\).*/\1/p')"
-# Its centre within 3 pixels of the screen's (a box's frame is measured off the main window's
-# before it is shown, and a fixed-size box may lack the main window's sizing border).
-centred() { [ $(($1 - $2)) -le 6 ] && [ $(($2 - $1)) -le 6 ]; }
-centred $((2 * bx + bw)) "$screen_w" && centred $((2 * by + bh)) "$screen_h" ||
-    fail "the message box ${bw}x$bh at $bx,$by is not centred on the ${screen_w}x$screen_h screen"
-echo "x11-check: message box ${bw}x$bh centred at $bx,$by"
+box_outer=""
+box_centred() {
+    local bx by bw bh
+    box_outer="$(outer_of "$(boxes | head -n 1)")"
+    read -r bx by bw bh <<<"$box_outer"
+    # In doubled coordinates: twice its centre against the screen's size.
+    [ $((2 * bx + bw - screen_w)) -le 2 ] && [ $((screen_w - 2 * bx - bw)) -le 2 ] &&
+        [ $((2 * by + bh - screen_h)) -le 2 ] && [ $((screen_h - 2 * by - bh)) -le 2 ]
+}
+# $1 names the box and the window manager in the messages.
+expect_centred_box() {
+    local bx by bw bh off
+    wait_until 3 box_centred || true
+    read -r bx by bw bh <<<"$box_outer"
+    box_centred ||
+        fail "the message box $1, ${bw}x$bh at $bx,$by, is not centred on the ${screen_w}x$screen_h screen"
+    off="$(awk -v x=$((2 * bx + bw - screen_w)) -v y=$((2 * by + bh - screen_h)) \
+        'BEGIN { printf "%+.1f,%+.1f", x / 2, y / 2 }')"
+    echo "x11-check: message box $1 ${bw}x$bh at $bx,$by, its centre off the screen's by $off"
+}
+expect_centred_box "over the chooser under openbox"
 xdotool windowactivate --sync "$(boxes | head -n 1)" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Return
 wait_until 10 no_box || fail "the message box did not go on Enter"
@@ -282,6 +299,19 @@ sleep 0.5
 shown 'CHOOSE STORY ' || fail "the story chooser closed behind a message box"
 [ -f "$work/run/SAMPLEA.DAT" ] || fail "a sample story was deleted"
 click_main_closes_chooser
+
+# The ordering message, a box of another size, from the main window; $1 names the window manager.
+purchase_box_centred() {
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    wait_until 10 is_active || fail "the main window did not become active under $1"
+    xdotool key --clearmodifiers alt+p
+    wait_until 10 boxes || fail "Alt+P showed no message box under $1"
+    expect_centred_box "\"&Purchase\" under $1"
+    xdotool windowactivate --sync "$(boxes | head -n 1)" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers Return
+    wait_until 10 no_box || fail "the ordering message did not go on Enter under $1"
+}
+purchase_box_centred openbox
 
 # --- Help from the word list screen keeps the word type box in sight, above the help box
 
@@ -323,5 +353,31 @@ app_status=0
 wait "$app_pid" || app_status=$?
 app_pid=""
 [ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
+
+# --- the plain message box under a window manager of other frames: the program again, fluxbox
+
+command -v fluxbox >/dev/null 2>&1 ||
+    { echo "x11-check: fluxbox is missing (scripts/install-deps.sh --x11 installs it)" >&2; exit 77; }
+stop "$wm_pid"
+mkdir "$work/fluxbox"
+HOME="$work/fluxbox" fluxbox >"$work/fluxbox.log" 2>&1 &
+wm_pid=$!
+wm_named() {
+    local check
+    check="$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # *//p')"
+    [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME | grep -q "\"$1\""
+}
+wait_until 10 wm_named Fluxbox || fail "fluxbox did not start"
+(
+    cd "$work/run"
+    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    exec "$program"
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+if ! wait_until 20 shown_or_ended Quazzle || ended; then
+    fail "no window titled Quazzle appeared under fluxbox"
+fi
+wid="$(windows_named Quazzle | head -n 1)"
+purchase_box_centred fluxbox
 
 echo "x11-check: PASS (screenshots in $out)"

@@ -9,6 +9,11 @@
 #include "ui/Unit4.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 #include <cctype>
@@ -215,4 +220,39 @@ std::string Printable(std::string_view bytes) {
 void TypeText(QWidget* widget, const QString& text) {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+namespace {
+
+// The control by its text and its window.
+std::string Where(const QWidget* w) {
+    return ("\"" + w->property("text").toString() + "\" in " + w->window()->windowTitle()).toStdString();
+}
+
+} // namespace
+
+::testing::AssertionResult LabelTextFits(const QLabel* label) {
+    QRect room = label->contentsRect();
+    int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    QRect laid = label->fontMetrics().boundingRect(room, flags, label->text());
+    if (room.contains(laid)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << Where(label) << ": text laid out " << laid.width() << " x " << laid.height() << " in a box of "
+           << room.width() << " x " << room.height();
+}
+
+::testing::AssertionResult CaptionFits(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+    QSize needed = button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button);
+    if (needed.width() <= button->width() && needed.height() <= button->height())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << Where(button) << ": caption " << text.width() << " x " << text.height() << " needs "
+           << needed.width() << " x " << needed.height() << " in a button of " << button->width() << " x "
+           << button->height();
 }

@@ -119,3 +119,11 @@ std::string Printable(std::string_view bytes);
 class QWidget;
 class QString;
 void TypeText(QWidget* widget, const QString& text);
+
+// A label's text as the label lays it out (wrapped in its box where it wraps) lies whole inside
+// its box; a button's caption, with the frame and margins its style gives every caption, inside
+// the button. The failure says by how much.
+class QLabel;
+class QPushButton;
+::testing::AssertionResult LabelTextFits(const QLabel* label);
+::testing::AssertionResult CaptionFits(const QPushButton* button);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +219,80 @@ TEST_F(PlatformControls, ACondensedLabelGetsTheStretchEveryStepWouldFind) {
             }
 }
 
+// The stretch a control would get by trying every one from 99 % down, one after another, until its
+// text fits as it is laid out; 70 % when none does.
+int StretchTriedOneByOne(QWidget* control, const std::function<bool()>& fits) {
+    QFont font = control->font();
+    for (int stretch = 99; stretch >= 70 && !fits(); --stretch) {
+        font.setStretch(stretch);
+        control->setFont(font);
+    }
+    return control->font().stretch();
+}
+
+// A wrapped label condenses until its text keeps to its box, a button until its caption keeps
+// clear of its frame and margins: as far as trying every stretch would go, and no further.
+TEST_F(PlatformControls, WrappedLabelsAndButtonsCondenseAsFarAsEveryStepWouldFind) {
+    const char* const instructions =
+        "Choose a word Type or Enter a new one. For example, noun or verb or place.  Then add or "
+        "delete words for this type. A noun word could be door. A verb word could be jump. You "
+        "have up to 20 word types. Quote the type names between stars when editing stories";
+    struct Case {
+        bool button;
+        const char* text;
+        int width, height;
+    } const table[] = {
+        // clang-format off
+    //   button text                   width height
+        {false, instructions,           441,  76},
+        {false, instructions,           441,  96},
+        {false, instructions,           470,  64},
+        {false, instructions,           441,  40},
+        {false, instructions,           300,  96},
+        {false, "Game Name",             50,  16},
+        {true,  "&Delete Word",          89,  33},
+        {true,  "&Cancel edit",          89,  33},
+        {true,  "O&k",                   89,  33},
+        {true,  "&Erase entire list",   128,  33},
+        {true,  "&Erase entire list",   110,  33},
+        {true,  "&Erase entire list",    80,  33},
+        // clang-format on
+    };
+    TLabel* wrapped = form.Add<TLabel>();
+    wrapped->ApplyDesign({wrapped, 72, 61, 441, 76, "", true, -1, clLime, &kSystemFont, doWordWrap});
+    TButton* pressed = form.Add<TButton>();
+    pressed->ApplyDesign({pressed, 364, 309, 89, 33, "", true, 9, clDefault, &kSystemFont});
+    ShowForm();
+    auto* label = static_cast<QLabel*>(wrapped->Widget());
+    for (const Case& row : table) {
+        SCOPED_TRACE(std::string(row.text) + " in " + std::to_string(row.width) + " x " +
+                     std::to_string(row.height));
+        QWidget* w = row.button ? pressed->Widget() : wrapped->Widget();
+        auto fits = [&] {
+            return row.button ? bool(CaptionFits(pressed->Button())) : bool(LabelTextFits(label));
+        };
+        auto reset = [&] {
+            w->setFont(ToQFont(kSystemFont));
+            if (row.button)
+                pressed->SetCaption(row.text);
+            else
+                wrapped->SetCaption(row.text);
+            w->resize(row.width, row.height);
+        };
+        reset();
+        int expected = StretchTriedOneByOne(w, fits);
+        reset();
+        if (row.button)
+            pressed->CondenseToFit();
+        else
+            wrapped->CondenseToFit();
+        EXPECT_EQ(w->font().stretch(), expected);
+        if (expected > 70) {
+            EXPECT_TRUE(fits());
+        }
+    }
+}
+
 // Measuring stretches costs a font each: a label whose window is not shown is fitted when it is.
 TEST_F(PlatformControls, ALabelNotYetShownIsCondensedWhenShown) {
     TLabel* caption = form.Add<TLabel>();
@@ -232,6 +307,18 @@ TEST_F(PlatformControls, ALabelNotYetShownIsCondensedWhenShown) {
     ShowForm();
     EXPECT_LT(label->font().stretch(), 100);
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), natural * 9 / 10);
+}
+
+// Each stretch measured costs a font: a button not on the screen is fitted when it is shown.
+TEST_F(PlatformControls, AButtonNotYetShownIsCondensedWhenShown) {
+    button->SetCaption("&Delete Word");
+    int before = button->Widget()->font().stretch();
+    button->CondenseToFit();
+    ShowForm();
+    EXPECT_EQ(button->Widget()->font().stretch(), before) << "not measured while no one sees it";
+    button->Show();
+    EXPECT_LT(button->Widget()->font().stretch(), 100);
+    EXPECT_TRUE(CaptionFits(button->Button()));
 }
 
 // --- an edit no one sees
@@ -470,13 +557,13 @@ TEST_F(PlatformRealBox, ThePlainMessageBox) {
     QString title, text;
     int buttons = 0;
     QMessageBox::Icon icon = QMessageBox::Critical;
-    QPoint centre;
+    QRect outer;
     BoxAnswerer answerer([&](QMessageBox& box) {
         title = box.windowTitle();
         text = box.text();
         icon = box.icon();
         buttons = static_cast<int>(box.buttons().size());
-        centre = box.geometry().center();
+        outer = box.frameGeometry();
         QPushButton* ok = ButtonNamed(box, QStringLiteral("&OK"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(box.defaultButton(), ok);
@@ -488,10 +575,10 @@ TEST_F(PlatformRealBox, ThePlainMessageBox) {
     EXPECT_EQ(text, QStringLiteral("Name already used\nTry another name"));
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, 1);
-    // Centred up to the window frame, which the window system adds.
-    QPoint screen = QGuiApplication::primaryScreen()->geometry().center();
-    EXPECT_LE(std::abs(centre.x() - screen.x()), 16);
-    EXPECT_LE(std::abs(centre.y() - screen.y()), 32);
+    // Centred as shown, frame included, within a pixel: twice its centre against the screen's.
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(2 * outer.x() + outer.width() - 2 * screen.x() - screen.width()), 2);
+    EXPECT_LE(std::abs(2 * outer.y() + outer.height() - 2 * screen.y() - screen.height()), 2);
 }
 
 // Named by how the box is answered.

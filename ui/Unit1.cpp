@@ -102,6 +102,10 @@ TForm1::TForm1() {
         {helpmemo,   41,  65, 544, 328, "helpmemo",            true,  13, clGreen,      &kWhiteBold, doVScroll},
     });
     // clang-format on
+    // Whole inside their boxes with the stand-in fonts: the instructions on their four lines, the
+    // captions clear of their buttons' edges.
+    for (TButton* button : {Button4, Button7}) button->CondenseToFit();
+    Label3->CondenseToFit();
     SetAccessibleNames({
         {Memo1, "Story", "The story being written"},
         {ComboBox1, "Word types", "Pick a word type, or type a new one"},
