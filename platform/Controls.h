@@ -1,6 +1,7 @@
 #pragma once
-// The controls of a window. Each wraps its Qt widget; the widget is the one holder of the
-// control's state, the wrapper only translates (texts to and from Windows-1252, places, colours).
+// The controls of a window. Each wraps its Qt widget and translates (texts to and from
+// Windows-1252, places, colours); the widget holds the control's state, except the text of a
+// label, an edit or a memo no one sees, which the control holds itself (THoldingControl).
 
 #include "platform/Graphics.h"
 #include "platform/ShortString.h"
@@ -84,45 +85,73 @@ public:
 protected:
     explicit TControl(QWidget* widget);
     virtual void SetDesignText(const char* /*text*/) {}
-    // Has WidgetEvent told of the widget's events from now on, until the wrapper goes (the
-    // widget outlives its wrapper).
-    void WatchWidget();
-    virtual void WidgetEvent(int /*type, a QEvent::Type*/) {}
+
+private:
+    QWidget* m_widget;
+};
+
+// A control that holds its text itself while no one sees its widget (the widget or its window is
+// hidden): a widget lays out every text it is given, and a play sets the hidden label, edit and
+// memo once a word. The held text goes into the widget when the widget is shown, or reached
+// through the control's typed accessor (TLabel::Label(), TEdit::LineEdit(), TMemo::Editor());
+// inside, Bare() is the widget as it is. Only one of the two holds the text at any time.
+class THoldingControl : public TControl {
+public:
+    ~THoldingControl() override;
+
+protected:
+    explicit THoldingControl(QWidget* widget);
+    // Whether no one sees the widget.
+    bool Unseen() const;
+    // The held text, nullptr while the widget holds it.
+    const std::string* Held() const { return m_holding ? &m_held : nullptr; }
+    std::string* Held() { return m_holding ? &m_held : nullptr; }
+    // Holds the text in place of the widget, which gives up what it had.
+    void Hold(std::string text);
+    // Lets go of a held text: the widget is being given one of its own.
+    void Release();
+    // Gives a held text to the widget.
+    void PutHeldText() const;
+    virtual void PutInWidget(std::string_view text) const = 0;
+    virtual bool WidgetIsEmpty() const = 0;
+    // The widget's events (a QEvent::Type), from the widget's watch; a held text goes into the
+    // widget as it is shown.
+    virtual void WidgetEvent(int type);
 
 private:
     friend class TWidgetWatch;
-    QWidget* m_widget;
-    QObject* m_watch = nullptr;
+    // The widget outlives its control; the watch goes with the control.
+    QObject* m_watch;
+    mutable bool m_holding = false;
+    mutable std::string m_held;
 };
 
-class TLabel : public TControl {
+class TLabel : public THoldingControl {
 public:
     explicit TLabel(QWidget* parent);
     ShortString Caption() const;
     void SetCaption(std::string_view caption);
-    bool AutoSize() const { return m_autoSize; }
     // Condenses the font just enough (to 70 % at the most) for the caption to keep to the label's
     // width on one line: the stand-in fonts are wider than those the windows were laid out for.
-    // A label not on the screen is condensed when it is first shown.
+    // A label no one sees is condensed when it is shown.
     void CondenseToFit();
+    // The label itself, holding the caption.
+    QLabel* Label() const;
     void ApplyDesign(const TDesign& design) override;
 
 protected:
     void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+    void PutInWidget(std::string_view caption) const override;
+    bool WidgetIsEmpty() const override;
     void WidgetEvent(int type) override;
 
 private:
-    // The label, holding the caption.
-    QLabel* Label() const;
-    // A label set hidden keeps its caption here until it is shown or its label is reached.
-    void PutCaptionInLabel() const;
+    QLabel* Bare() const;
     bool m_autoSize = false;
-    mutable bool m_held = false;
-    mutable ShortString m_heldCaption;
     bool m_fitWhenShown = false;
 };
 
-class TEdit : public TControl {
+class TEdit : public THoldingControl {
 public:
     explicit TEdit(QWidget* parent);
     ShortString Text() const;
@@ -137,16 +166,11 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
-    void WidgetEvent(int type) override;
+    void PutInWidget(std::string_view text) const override;
+    bool WidgetIsEmpty() const override;
 
 private:
-    QLineEdit* Box() const;
-    // A box no one sees keeps its text here rather than in the box, which would lay it out on
-    // every change (a play sets and clears its hidden edit once a word); it goes into the box
-    // when the box is shown or reached through LineEdit().
-    void PutTextInBox() const;
-    mutable bool m_held = false;
-    mutable std::string m_heldText;
+    QLineEdit* Bare() const;
 };
 
 class TButton : public TControl {
