@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a working directory per test, a recorder in place of every modal box, and the
-// program's four windows created as at start-up.
+// program's four windows created as at start-up; and the helpers the tests share (a full disk,
+// made-up names and line files, tables of named cases, typed keys).
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
