@@ -1,4 +1,5 @@
-// The story filler: what a story line becomes once its star-words are filled.
+// The main window's story filler: what a story line becomes once its star-words are filled, and
+// what its controls hold between fill steps and after them.
 
 #include "tests/TestSupport.h"
 
