@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A fresh, empty working directory for one test; the old one comes back afterwards.
@@ -99,6 +100,11 @@ struct NamedCase {
     const char* name;
 };
 std::ostream& operator<<(std::ostream& os, const NamedCase& row);
+// A row too wide to read by position, its fields given by name: Named<Fields>{"Name", {.field =
+// value, ...}}. (A base such as NamedCase cannot be given by name, so the fields stand apart.)
+template <class Fields> struct Named : NamedCase, Fields {
+    Named(const char* name, Fields fields) : NamedCase{name}, Fields(std::move(fields)) {}
+};
 // For INSTANTIATE_TEST_SUITE_P: each row's test is named by its name.
 struct CaseName {
     template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
