@@ -155,20 +155,15 @@ void THoldingControl::WidgetEvent(int type) {
 
 // --- TLabel
 
-TLabel::TLabel(QWidget* parent) : THoldingControl(new QLabel(parent)) {
+TLabel::TLabel(QWidget* parent) : THolding(new QLabel(parent)) {
     Bare()->setTextFormat(Qt::PlainText);
     Bare()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Labels are drawn on the window itself, beneath the other controls.
     Bare()->lower();
 }
 
-QLabel* TLabel::Bare() const {
-    return static_cast<QLabel*>(Widget());
-}
-
 QLabel* TLabel::Label() const {
-    PutHeldText();
-    return Bare();
+    return Reached();
 }
 
 void TLabel::PutInWidget(std::string_view caption) const {
@@ -248,15 +243,10 @@ void TLabel::ApplyDesign(const TDesign& d) {
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* parent) : THoldingControl(new QLineEdit(parent)) {}
-
-QLineEdit* TEdit::Bare() const {
-    return static_cast<QLineEdit*>(Widget());
-}
+TEdit::TEdit(QWidget* parent) : THolding(new QLineEdit(parent)) {}
 
 QLineEdit* TEdit::LineEdit() const {
-    PutHeldText();
-    return Bare();
+    return Reached();
 }
 
 void TEdit::PutInWidget(std::string_view text) const {

@@ -93,8 +93,8 @@ private:
 // A control that holds its text itself while no one sees its widget (the widget or its window is
 // hidden): a widget lays out every text it is given, and a play sets the hidden label, edit and
 // memo once a word. The held text goes into the widget when the widget is shown, or reached
-// through the control's typed accessor (TLabel::Label(), TEdit::LineEdit(), TMemo::Editor());
-// inside, Bare() is the widget as it is. Only one of the two holds the text at any time.
+// through the control's typed accessor (TLabel::Label(), TEdit::LineEdit(), TMemo::Editor()).
+// Only one of the two holds the text at any time.
 class THoldingControl : public TControl {
 public:
     ~THoldingControl() override;
@@ -126,7 +126,20 @@ private:
     mutable std::string m_held;
 };
 
-class TLabel : public THoldingControl {
+// The holder of a control whose widget is a W.
+template <class W> class THolding : public THoldingControl {
+protected:
+    explicit THolding(W* widget) : THoldingControl(widget) {}
+    // The widget as it is.
+    W* Bare() const { return static_cast<W*>(Widget()); }
+    // The widget, given the held text first: what the typed accessor returns.
+    W* Reached() const {
+        PutHeldText();
+        return Bare();
+    }
+};
+
+class TLabel : public THolding<QLabel> {
 public:
     explicit TLabel(QWidget* parent);
     ShortString Caption() const;
@@ -146,12 +159,11 @@ protected:
     void WidgetEvent(int type) override;
 
 private:
-    QLabel* Bare() const;
     bool m_autoSize = false;
     bool m_fitWhenShown = false;
 };
 
-class TEdit : public THoldingControl {
+class TEdit : public THolding<QLineEdit> {
 public:
     explicit TEdit(QWidget* parent);
     ShortString Text() const;
@@ -168,9 +180,6 @@ protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
     void PutInWidget(std::string_view text) const override;
     bool WidgetIsEmpty() const override;
-
-private:
-    QLineEdit* Bare() const;
 };
 
 class TButton : public TControl {

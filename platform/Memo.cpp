@@ -25,7 +25,7 @@ bool KeepsAsText(std::string_view text) {
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : THoldingControl(new QPlainTextEdit(parent)), m_lines(*this) {
+TMemo::TMemo(QWidget* parent) : THolding(new QPlainTextEdit(parent)), m_lines(*this) {
     auto* e = Bare();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -39,13 +39,8 @@ void TMemo::WidgetEvent(int type) {
     if (type == QEvent::StyleChange || type == QEvent::FontChange) m_scrollBarWidth = -1;
 }
 
-QPlainTextEdit* TMemo::Bare() const {
-    return static_cast<QPlainTextEdit*>(Widget());
-}
-
 QPlainTextEdit* TMemo::Editor() const {
-    PutHeldText();
-    return Bare();
+    return Reached();
 }
 
 void TMemo::PutInWidget(std::string_view text) const {

@@ -31,7 +31,7 @@ private:
     TMemo& m_memo;
 };
 
-class TMemo : public THoldingControl {
+class TMemo : public THolding<QPlainTextEdit> {
 public:
     // The most a story text may hold when read from a file.
     static constexpr long long MaxFileText = 32758;
@@ -75,7 +75,6 @@ protected:
 
 private:
     friend class TMemoLines;
-    QPlainTextEdit* Bare() const;
     void AddLine(std::string_view line);
     TMemoLines m_lines;
     mutable int m_scrollBarWidth = -1;
