@@ -183,6 +183,7 @@ TEST_F(HoldingControl, AHiddenEditGivesBackWhatItsBoxWouldHold) {
         edit->SetMaxLength(row.maxLength);
         edit->SetText(row.text);
         EXPECT_EQ(edit->Text(), expected);
+        EXPECT_EQ(inTheBox(), QString()) << "only one of the two holds the text";
         edit->Show();
         EXPECT_EQ(inTheBox(), box.text());
         EXPECT_EQ(edit->Text(), expected);
