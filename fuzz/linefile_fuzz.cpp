@@ -1,6 +1,7 @@
-// Line files: the bytes split into items, and the same bytes loaded from a file into a sorted
-// list box and an unsorted combo box, checked against a plain reading of the format; then the
-// combo box's items saved and read back.
+// Line files: the bytes split into items, and the same bytes loaded from a file into an unsorted
+// combo box and (after a probe, as a play loads a word file) a sorted list box, checked against a
+// plain reading of the format, the draw's numbering of the usable items too; then the combo box's
+// items saved and read back.
 
 #include "FuzzSupport.h"
 

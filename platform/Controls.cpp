@@ -128,58 +128,86 @@ void DispatchEvent(const std::function<void()>& handler) {
         handler();
 }
 
-// --- TLabel
+// --- the held text
 
-TLabel::TLabel(QWidget* parent) : TControl(new QLabel(parent)) {
-    Label()->setTextFormat(Qt::PlainText);
-    Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Labels are drawn on the window itself, beneath the other controls.
-    Label()->lower();
+THoldingControl::THoldingControl(QWidget* widget) : TControl(widget) {
     WatchWidget();
 }
 
+THoldingControl::~THoldingControl() = default;
+
+bool THoldingControl::Unseen() const {
+    return !Widget()->isVisible();
+}
+
+void THoldingControl::Hold(std::string text) {
+    // A widget that gave up its text has had none since: it was not seen, nor reached.
+    if (!m_holding && !WidgetIsEmpty()) PutInWidget({});
+    m_held = std::move(text);
+    m_holding = true;
+}
+
+void THoldingControl::Release() {
+    m_holding = false;
+    m_held = std::string();
+}
+
+void THoldingControl::PutHeldText() const {
+    if (!m_holding) return;
+    m_holding = false;
+    PutInWidget(m_held);
+    m_held = std::string();
+}
+
+void THoldingControl::WidgetEvent(int type) {
+    if (type == QEvent::Show) PutHeldText();
+}
+
+// --- TLabel
+
+TLabel::TLabel(QWidget* parent) : THolding(new QLabel(parent)) {
+    Bare()->setTextFormat(Qt::PlainText);
+    Bare()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Labels are drawn on the window itself, beneath the other controls.
+    Bare()->lower();
+}
+
 QLabel* TLabel::Label() const {
-    PutCaptionInLabel();
-    return static_cast<QLabel*>(Widget());
+    return Reached();
+}
+
+void TLabel::PutInWidget(std::string_view caption) const {
+    Bare()->setText(AnsiToQt(caption));
+    Bare()->setAccessibleName(AnsiToQt(WithoutAccessKey(caption)));
+}
+
+bool TLabel::WidgetIsEmpty() const {
+    return Bare()->text().isEmpty();
 }
 
 void TLabel::WidgetEvent(int type) {
-    if (type != QEvent::Show) return;
-    PutCaptionInLabel();
-    if (m_fitWhenShown) {
+    THoldingControl::WidgetEvent(type);
+    if (type == QEvent::Show && m_fitWhenShown) {
         m_fitWhenShown = false;
         CondenseToFit();
     }
 }
 
-void TLabel::PutCaptionInLabel() const {
-    if (!m_held) return;
-    m_held = false;
-    auto* label = static_cast<QLabel*>(Widget());
-    label->setText(AnsiToQt(m_heldCaption.view()));
-    label->setAccessibleName(AnsiToQt(WithoutAccessKey(m_heldCaption.view())));
-    m_heldCaption.clear();
-}
-
 ShortString TLabel::Caption() const {
-    if (m_held) return m_heldCaption;
-    return ShortString(QtToAnsi(Label()->text()));
+    if (const std::string* held = Held()) return ShortString(*held);
+    return ShortString(QtToAnsi(Bare()->text()));
 }
 
 void TLabel::SetCaption(std::string_view caption) {
     ShortString text(caption);
-    // A label set hidden keeps its caption itself (a play sets the hidden one once a word); a
-    // label that sizes itself to its caption takes it at once.
-    if (!m_autoSize && !Visible()) {
-        m_heldCaption = text;
-        m_held = true;
+    // A label that sizes itself to its caption takes it at once.
+    if (!m_autoSize && Unseen()) {
+        Hold(text.str());
         return;
     }
-    m_held = false;
-    m_heldCaption.clear();
-    Label()->setText(AnsiToQt(text.view()));
-    Label()->setAccessibleName(AnsiToQt(WithoutAccessKey(text.view())));
-    if (m_autoSize) Label()->resize(Label()->sizeHint());
+    Release();
+    PutInWidget(text.view());
+    if (m_autoSize) Bare()->resize(Bare()->sizeHint());
 }
 
 namespace {
@@ -216,9 +244,9 @@ int CaptionWidth(const QFont& font, const QString& caption) {
 } // namespace
 
 void TLabel::CondenseToFit() {
-    // Each stretch measured costs a font of its own: a label no one sees yet is fitted when it
-    // is first shown.
-    if (!Widget()->isVisible()) {
+    // Each stretch measured costs a font of its own: a label no one sees is fitted when it is
+    // shown.
+    if (Unseen()) {
         m_fitWhenShown = true;
         return;
     }
@@ -243,66 +271,52 @@ void TLabel::CondenseToFit() {
 
 void TLabel::ApplyDesign(const TDesign& d) {
     m_autoSize = (d.Options & doAutoSize) != 0;
-    Label()->setWordWrap((d.Options & doWordWrap) != 0);
+    Bare()->setWordWrap((d.Options & doWordWrap) != 0);
     TControl::ApplyDesign(d);
     if (m_autoSize) Label()->resize(Label()->sizeHint());
-    Label()->lower();
+    Bare()->lower();
 }
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* parent) : TControl(new QLineEdit(parent)) {
-    WatchWidget();
-}
-
-void TEdit::WidgetEvent(int type) {
-    if (type == QEvent::Show) PutTextInBox();
-}
-
-QLineEdit* TEdit::Box() const {
-    return static_cast<QLineEdit*>(Widget());
-}
+TEdit::TEdit(QWidget* parent) : THolding(new QLineEdit(parent)) {}
 
 QLineEdit* TEdit::LineEdit() const {
-    PutTextInBox();
-    return Box();
+    return Reached();
 }
 
-void TEdit::PutTextInBox() const {
-    if (!m_held) return;
-    m_held = false;
-    Box()->setText(AnsiToQt(m_heldText));
-    m_heldText = std::string();
+void TEdit::PutInWidget(std::string_view text) const {
+    Bare()->setText(AnsiToQt(text));
+}
+
+bool TEdit::WidgetIsEmpty() const {
+    return Bare()->text().isEmpty();
 }
 
 ShortString TEdit::Text() const {
-    if (m_held) return ShortString(m_heldText);
-    return ShortString(QtToAnsi(Box()->text()));
+    if (const std::string* held = Held()) return ShortString(*held);
+    return ShortString(QtToAnsi(Bare()->text()));
 }
 
 void TEdit::SetText(std::string_view text) {
-    if (Box()->isVisible()) {
-        m_held = false;
-        m_heldText = std::string();
-        Box()->setText(AnsiToQt(text));
+    if (Unseen()) {
+        // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
+        Hold(std::string(text.substr(0, static_cast<std::size_t>(Bare()->maxLength()))));
         return;
     }
-    // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
-    // The box gives up what it had: only one of the two holds the text. (A box that already
-    // gave up its text has had none since: it was not seen, nor reached from outside.)
-    if (!m_held && !Box()->text().isEmpty()) Box()->clear();
-    m_heldText.assign(text.substr(0, static_cast<std::size_t>(Box()->maxLength())));
-    m_held = true;
+    Release();
+    PutInWidget(text);
 }
 
 int TEdit::MaxLength() const {
-    return Box()->maxLength();
+    return Bare()->maxLength();
 }
 
 void TEdit::SetMaxLength(int length) {
-    Box()->setMaxLength(length > 0 ? length : 32767);
-    if (m_held && m_heldText.size() > static_cast<std::size_t>(Box()->maxLength()))
-        m_heldText.resize(static_cast<std::size_t>(Box()->maxLength()));
+    Bare()->setMaxLength(length > 0 ? length : 32767);
+    std::string* held = Held();
+    if (held && held->size() > static_cast<std::size_t>(Bare()->maxLength()))
+        held->resize(static_cast<std::size_t>(Bare()->maxLength()));
 }
 
 void TEdit::ApplyDesign(const TDesign& d) {

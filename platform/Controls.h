@@ -1,6 +1,7 @@
 #pragma once
-// The controls of a window. Each wraps its Qt widget; the widget is the one holder of the
-// control's state, the wrapper only translates (texts to and from Windows-1252, places, colours).
+// The controls of a window. Each wraps its Qt widget and translates (texts to and from
+// Windows-1252, places, colours); the widget holds the control's state, except the text of a
+// label, an edit or a memo no one sees, which the control holds itself (THoldingControl).
 
 #include "platform/Graphics.h"
 #include "platform/ShortString.h"
@@ -84,10 +85,11 @@ public:
 protected:
     explicit TControl(QWidget* widget);
     virtual void SetDesignText(const char* /*text*/) {}
-    // Has WidgetEvent told of the widget's events from now on, until the wrapper goes (the
-    // widget outlives its wrapper).
+    // Has WidgetEvent told of the widget's events from now on, until the control goes (the
+    // widget outlives its control).
     void WatchWidget();
-    virtual void WidgetEvent(int /*type, a QEvent::Type*/) {}
+    // An event of the widget (a QEvent::Type), once it is watched.
+    virtual void WidgetEvent(int /*type*/) {}
 
 private:
     friend class TWidgetWatch;
@@ -95,34 +97,76 @@ private:
     QObject* m_watch = nullptr;
 };
 
-class TLabel : public TControl {
+// A control that holds its text itself while no one sees its widget (the widget or its window is
+// hidden): a widget lays out every text it is given, and a play sets the hidden label, edit and
+// memo once a word. The held text goes into the widget when the widget is shown, or reached
+// through the control's typed accessor (TLabel::Label(), TEdit::LineEdit(), TMemo::Editor()).
+// Only one of the two holds the text at any time.
+class THoldingControl : public TControl {
+public:
+    ~THoldingControl() override;
+
+protected:
+    explicit THoldingControl(QWidget* widget);
+    // Whether no one sees the widget.
+    bool Unseen() const;
+    // The held text, nullptr while the widget holds it.
+    const std::string* Held() const { return m_holding ? &m_held : nullptr; }
+    std::string* Held() { return m_holding ? &m_held : nullptr; }
+    // Holds the text in place of the widget, which gives up what it had.
+    void Hold(std::string text);
+    // Lets go of a held text: the widget is being given one of its own.
+    void Release();
+    // Gives a held text to the widget.
+    void PutHeldText() const;
+    virtual void PutInWidget(std::string_view text) const = 0;
+    virtual bool WidgetIsEmpty() const = 0;
+    // A held text goes into the widget as it is shown.
+    void WidgetEvent(int type) override;
+
+private:
+    mutable bool m_holding = false;
+    mutable std::string m_held;
+};
+
+// The holder of a control whose widget is a W.
+template <class W> class THolding : public THoldingControl {
+protected:
+    explicit THolding(W* widget) : THoldingControl(widget) {}
+    // The widget as it is.
+    W* Bare() const { return static_cast<W*>(Widget()); }
+    // The widget, given the held text first: what the typed accessor returns.
+    W* Reached() const {
+        PutHeldText();
+        return Bare();
+    }
+};
+
+class TLabel : public THolding<QLabel> {
 public:
     explicit TLabel(QWidget* parent);
     ShortString Caption() const;
     void SetCaption(std::string_view caption);
-    bool AutoSize() const { return m_autoSize; }
     // Condenses the font just enough (to 70 % at the most) for the caption to keep to the label's
     // width on one line, or, wrapped, to the label's box: the stand-in fonts are wider than those
-    // the windows were laid out for. A label not on the screen is condensed when it is first shown.
+    // the windows were laid out for. A label no one sees is condensed when it is shown.
     void CondenseToFit();
+    // The label itself, holding the caption.
+    QLabel* Label() const;
     void ApplyDesign(const TDesign& design) override;
 
 protected:
     void SetDesignText(const char* text) override { SetCaption(text ? text : ""); }
+    void PutInWidget(std::string_view caption) const override;
+    bool WidgetIsEmpty() const override;
     void WidgetEvent(int type) override;
 
 private:
-    // The label, holding the caption.
-    QLabel* Label() const;
-    // A label set hidden keeps its caption here until it is shown or its label is reached.
-    void PutCaptionInLabel() const;
     bool m_autoSize = false;
-    mutable bool m_held = false;
-    mutable ShortString m_heldCaption;
     bool m_fitWhenShown = false;
 };
 
-class TEdit : public TControl {
+class TEdit : public THolding<QLineEdit> {
 public:
     explicit TEdit(QWidget* parent);
     ShortString Text() const;
@@ -137,16 +181,8 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
-    void WidgetEvent(int type) override;
-
-private:
-    QLineEdit* Box() const;
-    // A box no one sees keeps its text here rather than in the box, which would lay it out on
-    // every change (a play sets and clears its hidden edit once a word); it goes into the box
-    // when the box is shown or reached through LineEdit().
-    void PutTextInBox() const;
-    mutable bool m_held = false;
-    mutable std::string m_heldText;
+    void PutInWidget(std::string_view text) const override;
+    bool WidgetIsEmpty() const override;
 };
 
 class TButton : public TControl {

@@ -1,6 +1,7 @@
 #pragma once
 // Every modal box of the program goes through one seam. The program's own boxes use the real
-// dialogs; tests put a recorder in their place that answers without ever blocking.
+// dialogs; tests put a recorder in their place that answers without ever blocking, and the
+// printed play a writer to standard error.
 
 #include <functional>
 #include <string>

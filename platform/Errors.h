@@ -1,6 +1,7 @@
 #pragma once
-// The one error type that file and control operations raise. Nothing in the program catches it:
-// it ends the command where it arose and the application's error box shows its text.
+// The one error type that file and control operations raise. Nothing in the program stops it (what
+// tidies up on its way throws it on): it ends the command where it arose and the application's
+// error box shows its text.
 
 #include <stdexcept>
 #include <string>

@@ -12,8 +12,8 @@
 
 namespace {
 
-// Rows of the designed height, drawn and handled as before by the view's own delegate. (A style
-// sheet would do the same, at the price of a style of its own for each list.)
+// Rows of the designed height, drawn and handled by the view's own delegate. (A style sheet would
+// do the same, at the price of a style of its own for each list.)
 class TRowHeight : public QAbstractItemDelegate {
 public:
     TRowHeight(int height, QAbstractItemDelegate* drawer, QObject* parent)

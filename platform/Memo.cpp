@@ -25,54 +25,40 @@ bool KeepsAsText(std::string_view text) {
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : TControl(new QPlainTextEdit(parent)), m_lines(*this) {
-    auto* e = Box();
+TMemo::TMemo(QWidget* parent) : THolding(new QPlainTextEdit(parent)), m_lines(*this) {
+    auto* e = Bare();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QObject::connect(e->document(), &QTextDocument::contentsChanged, e, [this] { m_displayValid = false; });
-    WatchWidget();
 }
 
-// The box is about to be seen, or its scroll bar may have changed.
 void TMemo::WidgetEvent(int type) {
-    switch (type) {
-    case QEvent::Show:
-        PutTextInBox();
-        break;
-    case QEvent::StyleChange:
-    case QEvent::FontChange:
-        m_scrollBarWidth = -1;
-        break;
-    default:
-        break;
-    }
-}
-
-QPlainTextEdit* TMemo::Box() const {
-    return static_cast<QPlainTextEdit*>(Widget());
+    THoldingControl::WidgetEvent(type);
+    // The scroll bar may have changed.
+    if (type == QEvent::StyleChange || type == QEvent::FontChange) m_scrollBarWidth = -1;
 }
 
 QPlainTextEdit* TMemo::Editor() const {
-    PutTextInBox();
-    return Box();
+    return Reached();
 }
 
-void TMemo::PutTextInBox() const {
-    if (!m_held) return;
-    m_held = false;
+void TMemo::PutInWidget(std::string_view text) const {
     // The same text: the lines as laid out stay good.
     bool valid = m_displayValid;
-    Box()->setPlainText(ToQtText(m_heldText));
+    Bare()->setPlainText(ToQtText(text));
     m_displayValid = valid;
-    m_heldText = std::string();
+}
+
+bool TMemo::WidgetIsEmpty() const {
+    return Bare()->document()->isEmpty();
 }
 
 std::string TMemo::Text() const {
-    if (m_held) return m_heldText;
+    if (const std::string* held = Held()) return *held;
     // Block by block: the document's plain text would turn every no-break space into a blank.
     std::vector<std::string> lines;
-    for (QTextBlock block = Box()->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = Bare()->document()->begin(); block.isValid(); block = block.next()) {
         QString text = block.text();
         text.replace(QChar::LineSeparator, QLatin1Char('\n'));
         lines.push_back(QtToAnsi(text));
@@ -82,33 +68,29 @@ std::string TMemo::Text() const {
 
 void TMemo::SetText(std::string_view text) {
     m_displayValid = false;
-    // A box no one sees holds the text itself; it goes into the box, and is laid out there, once
-    // the box is shown or reached from outside.
-    if (!Box()->isVisible() && KeepsAsText(text)) {
-        m_heldText = JoinWithBreaks(SplitAtBreaks(text));
-        m_held = true;
+    if (Unseen() && KeepsAsText(text)) {
+        Hold(JoinWithBreaks(SplitAtBreaks(text)));
         return;
     }
-    m_held = false;
-    m_heldText = std::string();
-    Box()->setPlainText(ToQtText(text));
+    Release();
+    Bare()->setPlainText(ToQtText(text));
 }
 
 void TMemo::AddLine(std::string_view line) {
     m_displayValid = false;
-    if (m_held || (!Box()->isVisible() &&
-                   line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos)) {
-        if (!m_held) {
-            m_heldText = Text();
-            m_held = true;
-        }
+    std::string* held = Held();
+    if (!held && Unseen() && line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos) {
+        Hold(Text());
+        held = Held();
+    }
+    if (held) {
         // A text that ends with a line break takes the line in its empty last line, and a break after it.
-        if (!m_heldText.empty() && !m_heldText.ends_with("\r\n")) m_heldText += "\r\n";
-        m_heldText += line;
-        m_heldText += "\r\n";
+        if (!held->empty() && !held->ends_with("\r\n")) *held += "\r\n";
+        *held += line;
+        *held += "\r\n";
         return;
     }
-    auto* doc = Box()->document();
+    auto* doc = Bare()->document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     if (!doc->lastBlock().text().isEmpty()) cursor.insertBlock();
@@ -117,17 +99,17 @@ void TMemo::AddLine(std::string_view line) {
 }
 
 bool TMemo::ReadOnly() const {
-    return Box()->isReadOnly();
+    return Bare()->isReadOnly();
 }
 
 void TMemo::SetReadOnly(bool readOnly) {
-    Box()->setReadOnly(readOnly);
+    Bare()->setReadOnly(readOnly);
     // A finished story can still be selected and copied, with the mouse and the keyboard.
-    if (readOnly) Box()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (readOnly) Bare()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 int TMemo::WrapWidth() const {
-    const auto* e = Box();
+    const auto* e = Bare();
     int width = e->width() - 2 * e->frameWidth();
     if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
         // Asked of the style once, not for every line a play reads.
@@ -139,7 +121,7 @@ int TMemo::WrapWidth() const {
 }
 
 const std::vector<std::string>& TMemo::DisplayLines() const {
-    const auto* e = Box();
+    const auto* e = Bare();
     int width = WrapWidth();
     QFont font = e->document()->defaultFont();
     if (m_displayValid && width == m_displayWidth && font == m_displayFont) return m_display;
@@ -163,9 +145,9 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
         }
         layout.endLayout();
     };
-    if (m_held) {
+    if (const std::string* held = Held()) {
         // The box's blocks would be the text's lines.
-        for (std::string_view line : SplitAtBreaks(m_heldText)) layOut(AnsiToQt(line));
+        for (std::string_view line : SplitAtBreaks(*held)) layOut(AnsiToQt(line));
     } else {
         for (QTextBlock block = e->document()->begin(); block.isValid(); block = block.next())
             layOut(block.text());
@@ -200,8 +182,8 @@ void TMemo::SaveToFile(const std::string& fileName) const {
 
 void TMemo::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
-    Box()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
-                                                              : Qt::ScrollBarAsNeeded);
+    Bare()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
+                                                               : Qt::ScrollBarAsNeeded);
     SetReadOnly((d.Options & doReadOnly) != 0);
 }
 

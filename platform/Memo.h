@@ -31,7 +31,7 @@ private:
     TMemo& m_memo;
 };
 
-class TMemo : public TControl {
+class TMemo : public THolding<QPlainTextEdit> {
 public:
     // The most a story text may hold when read from a file.
     static constexpr long long MaxFileText = 32758;
@@ -68,19 +68,15 @@ public:
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
+    // A held text has its lines CR LF, nothing after the last but what was put there.
+    void PutInWidget(std::string_view text) const override;
+    bool WidgetIsEmpty() const override;
     void WidgetEvent(int type) override;
 
 private:
     friend class TMemoLines;
-    QPlainTextEdit* Box() const;
     void AddLine(std::string_view line);
-    // A box no one sees keeps its text here rather than in its document (lines CR LF, nothing
-    // after the last but what was put there); it goes into the document when the box is shown
-    // or reached through Editor().
-    void PutTextInBox() const;
     TMemoLines m_lines;
-    mutable bool m_held = false;
-    mutable std::string m_heldText;
     mutable int m_scrollBarWidth = -1;
     // A view of the box's text as laid out; dropped whenever the text, size or font changes.
     mutable std::vector<std::string> m_display;

@@ -1,5 +1,6 @@
 #pragma once
-// An ordered list of short texts held by a control: list box and combo box items, memo lines.
+// An ordered list of short texts held by a control (list box and combo box items, memo lines), and
+// a text split at its line breaks and joined again.
 
 #include "platform/ShortString.h"
 

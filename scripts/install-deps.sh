@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quazzle needs, but only the ones that are missing,
 # so a machine that is already set up pays nothing for running this again.
-#   scripts/install-deps.sh [--x11] [--wayland] [--package] [--lintian] [PKG...]
+#   scripts/install-deps.sh [--x11] [--wayland] [--package] [--lintian] [--format] [PKG...]
 # With no PKG the default build set is used; --x11 adds what the GUI tests need, --wayland what
 # the Wayland check needs, --package what the Debian package and the install checks need,
-# --lintian Debian's package checker (large: the package check asks for it only when it runs).
+# --lintian Debian's package checker (large: the package check asks for it only when it runs),
+# --format what checks the layout of the source.
 set -euo pipefail
 
 default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,8 +17,9 @@ wayland_pkgs=(qt6-wayland weston imagemagick)
 # CPack's DEB generator needs file and dpkg-shlibdeps (dpkg-dev); groff checks the man page.
 package_pkgs=(dpkg-dev file desktop-file-utils appstream groff-base)
 lintian_pkgs=(lintian)
+format_pkgs=(clang-format)
 
-want_x11=0 want_wayland=0 want_package=0 want_lintian=0
+want_x11=0 want_wayland=0 want_package=0 want_lintian=0 want_format=0
 pkgs=()
 for arg in "$@"; do
     case "$arg" in
@@ -25,8 +27,9 @@ for arg in "$@"; do
         --wayland) want_wayland=1 ;;
         --package) want_package=1 ;;
         --lintian) want_lintian=1 ;;
+        --format) want_format=1 ;;
         -h|--help)
-            echo "usage: $0 [--x11] [--wayland] [--package] [--lintian] [PKG...]"
+            echo "usage: $0 [--x11] [--wayland] [--package] [--lintian] [--format] [PKG...]"
             exit 0 ;;
         -*) echo "$0: unknown option: $arg" >&2; exit 2 ;;
         *) pkgs+=("$arg") ;;
@@ -46,6 +49,9 @@ if [ "$want_package" -eq 1 ]; then
 fi
 if [ "$want_lintian" -eq 1 ]; then
     pkgs+=("${lintian_pkgs[@]}")
+fi
+if [ "$want_format" -eq 1 ]; then
+    pkgs+=("${format_pkgs[@]}")
 fi
 
 # The groups share a few names; each is asked about once.

@@ -9,23 +9,10 @@
 # Exits 77 when a tool is missing.
 set -euo pipefail
 
-usage() { echo "usage: $0 [--out DIR] PROGRAM" >&2; exit 2; }
+# shellcheck source=check-helpers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/check-helpers.sh"
 
-out=""
-program=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --out) [ $# -ge 2 ] || usage; out="$2"; shift ;;
-        -h|--help) usage ;;
-        -*) echo "$0: unknown option: $1" >&2; usage ;;
-        *) [ -z "$program" ] || usage; program="$1" ;;
-    esac
-    shift
-done
-[ -n "$program" ] || usage
-[ -x "$program" ] || { echo "wayland-check: not a program: $program" >&2; exit 2; }
-program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
-out="${out:-$(dirname "$program")/wayland-shots}"
+read_check_options wayland "[--out DIR] PROGRAM" "$@"
 
 missing() {
     echo "wayland-check: $1 is missing (scripts/install-deps.sh --wayland installs it)" >&2
@@ -35,9 +22,6 @@ for tool in weston weston-screenshooter convert; do
     command -v "$tool" >/dev/null 2>&1 || missing "$tool"
 done
 convert -version 2>/dev/null | grep -q ImageMagick || missing "ImageMagick's convert"
-
-# shellcheck source=check-helpers.sh
-. "$(dirname "${BASH_SOURCE[0]}")/check-helpers.sh"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quazzle-wayland-XXXXXX")"
 weston_pid="" app_pid=""

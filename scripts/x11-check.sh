@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Drives the real program in a real X11 window: a virtual X server, a small window manager, the
 # program in a fresh working directory holding the sample data. Checks that the window "Quazzle"
-# appears on the help screen, that Alt+R plays a story onto the result screen (the filled text is
-# read back through the clipboard with Ctrl+A, Ctrl+C), that both screenshots show something, and
-# that the story chooser follows the program's activation rule (a click on the main window closes
-# it, a message box over it does not), that the plain message box is centred on the screen by its
-# own frame, and that "&Exit" from the keyboard ends the program; then, under fluxbox, a window
+# appears on the help screen with the program's icon, that Alt+R plays a story onto the result
+# screen (the filled text is read back through the clipboard with Ctrl+A, Ctrl+C), that both
+# screenshots show something, that the story chooser opens at its place and follows the program's
+# activation rule (a click on the main window closes it, a message box over it does not), that the
+# plain message box is centred on the screen by its own frame, that "&Help" from the word list
+# screen keeps the word type box in sight, that the window sizes both ways with its controls in
+# place, and that "&Exit" from the keyboard ends the program; then, under fluxbox, a window
 # manager of other frames, that the message box is centred there too.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
@@ -15,25 +17,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=check-helpers.sh
 . "$root/scripts/check-helpers.sh"
 
-usage() { echo "usage: $0 [--save-docs] [--out DIR] PROGRAM" >&2; exit 2; }
-
-save_docs=0
-out=""
-program=""
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --save-docs) save_docs=1 ;;
-        --out) [ $# -ge 2 ] || usage; out="$2"; shift ;;
-        -h|--help) usage ;;
-        -*) echo "$0: unknown option: $1" >&2; usage ;;
-        *) [ -z "$program" ] || usage; program="$1" ;;
-    esac
-    shift
-done
-[ -n "$program" ] || usage
-[ -x "$program" ] || { echo "x11-check: not a program: $program" >&2; exit 2; }
-program="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
-out="${out:-$(dirname "$program")/x11-shots}"
+read_check_options x11 "[--save-docs] [--out DIR] PROGRAM" "$@"
 
 for tool in Xvfb openbox xdotool xclip xprop xwininfo import convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then

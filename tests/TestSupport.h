@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a working directory per test, a recorder in place of every modal box, and the
-// program's four windows created as at start-up.
+// program's four windows created as at start-up; and the helpers the tests share (a full disk,
+// made-up names and line files, tables of named cases, typed keys).
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A fresh, empty working directory for one test; the old one comes back afterwards.
@@ -98,6 +100,11 @@ struct NamedCase {
     const char* name;
 };
 std::ostream& operator<<(std::ostream& os, const NamedCase& row);
+// A row too wide to read by position, its fields given by name: Named<Fields>{"Name", {.field =
+// value, ...}}. (A base such as NamedCase cannot be given by name, so the fields stand apart.)
+template <class Fields> struct Named : NamedCase, Fields {
+    Named(const char* name, Fields fields) : NamedCase{name}, Fields(std::move(fields)) {}
+};
 // For INSTANTIATE_TEST_SUITE_P: each row's test is named by its name.
 struct CaseName {
     template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {

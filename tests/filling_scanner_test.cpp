@@ -7,12 +7,13 @@
 
 namespace {
 
+// The line and where the copy starts, the output line before and after, and where it stopped.
 struct CopyCase {
     const char* name;
     std::string line;
     unsigned from;
-    std::string outBefore;
-    bool atStar;
+    std::string outBefore = {};
+    bool atStar = false;
     unsigned stop;
     std::string outAfter;
 };
@@ -28,16 +29,33 @@ TEST_P(CopyToStarTest, CopiesUpToTheNextStarOrTheLineEnd) {
     EXPECT_EQ(out.str(), c.outAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CopyToStarTest,
-                         ::testing::Values(CopyCase{"NoStar", "went home.", 1, "", false, 11, "went home."},
-                                           CopyCase{"EmptyLine", "", 1, "x", false, 1, "x"},
-                                           CopyCase{"StopsOnTheStar", "Sam *noun*", 1, "", true, 5, "Sam "},
-                                           CopyCase{"FromTheMiddle", "a *b* c", 6, "a  B ", false, 8,
-                                                    "a  B  c"},
-                                           CopyCase{"StarRightThere", "*x*", 1, "ab", true, 1, "ab"},
-                                           CopyCase{"PositionPastTheEnd", "abc", 4, "", false, 4, ""},
-                                           CopyCase{"BlanksKept", "  a  ", 1, "", false, 6, "  a  "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CopyToStarTest,
+    ::testing::Values(
+        CopyCase{.name = "NoStar", .line = "went home.", .from = 1, .stop = 11, .outAfter = "went home."},
+        CopyCase{.name = "EmptyLine", .line = "", .from = 1, .outBefore = "x", .stop = 1, .outAfter = "x"},
+        CopyCase{.name = "StopsOnTheStar",
+                 .line = "Sam *noun*",
+                 .from = 1,
+                 .atStar = true,
+                 .stop = 5,
+                 .outAfter = "Sam "},
+        CopyCase{.name = "FromTheMiddle",
+                 .line = "a *b* c",
+                 .from = 6,
+                 .outBefore = "a  B ",
+                 .stop = 8,
+                 .outAfter = "a  B  c"},
+        CopyCase{.name = "StarRightThere",
+                 .line = "*x*",
+                 .from = 1,
+                 .outBefore = "ab",
+                 .atStar = true,
+                 .stop = 1,
+                 .outAfter = "ab"},
+        CopyCase{.name = "PositionPastTheEnd", .line = "abc", .from = 4, .stop = 4, .outAfter = ""},
+        CopyCase{.name = "BlanksKept", .line = "  a  ", .from = 1, .stop = 6, .outAfter = "  a  "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyToStarTest, AFullOutputLineDropsWhatDoesNotFit) {
     ShortString out(std::string(254, 'o'));
@@ -47,13 +65,14 @@ TEST(CopyToStarTest, AFullOutputLineDropsWhatDoesNotFit) {
     EXPECT_EQ(out.str(), std::string(254, 'o') + "x");
 }
 
+// The line and its star's position, the star-word read, and where the reading goes on.
 struct StarCase {
     const char* name;
     std::string line;
     unsigned star;
     std::string text;
-    unsigned next;
-    bool byLineEnd;
+    unsigned next = 0; // unused when the line end closed the star-word
+    bool byLineEnd = false;
 };
 
 class ReadStarWordAtTest : public ::testing::TestWithParam<StarCase> {};
@@ -68,17 +87,19 @@ TEST_P(ReadStarWordAtTest, ReadsUpToTheClosingStarOrTheLineEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReadStarWordAtTest,
-                         ::testing::Values(StarCase{"Closed", "a *noun*.", 3, "NOUN", 9, false},
-                                           StarCase{"TrimmedAndUpper", "* Noun *", 1, "NOUN", 9, false},
-                                           StarCase{"InnerBlanksKept", "*ice  cream*", 1, "ICE  CREAM", 13,
-                                                    false},
-                                           StarCase{"Empty", "**", 1, "", 3, false},
-                                           StarCase{"SecondOfTwoInARow", "*adj**noun*", 6, "NOUN", 12, false},
-                                           StarCase{"LineEndCloses", "The *noun", 5, "NOUN", 0, true},
-                                           StarCase{"LastCharacterStar", "end*", 4, "", 0, true},
-                                           StarCase{"OnlyAZFolded", "*caf\xc9*", 1, "CAF\xc9", 7, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadStarWordAtTest,
+    ::testing::Values(
+        StarCase{.name = "Closed", .line = "a *noun*.", .star = 3, .text = "NOUN", .next = 9},
+        StarCase{.name = "TrimmedAndUpper", .line = "* Noun *", .star = 1, .text = "NOUN", .next = 9},
+        StarCase{
+            .name = "InnerBlanksKept", .line = "*ice  cream*", .star = 1, .text = "ICE  CREAM", .next = 13},
+        StarCase{.name = "Empty", .line = "**", .star = 1, .text = "", .next = 3},
+        StarCase{.name = "SecondOfTwoInARow", .line = "*adj**noun*", .star = 6, .text = "NOUN", .next = 12},
+        StarCase{.name = "LineEndCloses", .line = "The *noun", .star = 5, .text = "NOUN", .byLineEnd = true},
+        StarCase{.name = "LastCharacterStar", .line = "end*", .star = 4, .text = "", .byLineEnd = true},
+        StarCase{.name = "OnlyAZFolded", .line = "*caf\xc9*", .star = 1, .text = "CAF\xc9", .next = 7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadStarWordAtTest, ALongStarWordKeepsItsFirst255Characters) {
     std::string line = "*" + std::string(300, 'a') + "*";

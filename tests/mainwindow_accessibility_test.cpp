@@ -186,6 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Buttons and labels by their captions, the boxes by what they hold.
 TEST_F(Accessibility, EachControlIsReadByItsCaptionOrWhatItHolds) {
     Start();
+    // A label no one sees holds its caption, and so its name, until it is shown: the name dialog
+    // is read open.
+    Form3->Show();
     struct {
         TControl* control;
         const char* name;

@@ -395,13 +395,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Pick { Button, DoubleClick };
 
-struct PickCase : NamedCase {
+// The story and how it is picked, and what a play or an edit of it gives.
+struct PickRow {
     const char* story;
     Pick how;
-    Items filled;     // the filled story, for a play
-    bool sample;      // for an edit
-    const char* text; // the file's text, for an edit
+    Items filled = {};          // the filled story, for a play
+    bool sample = false;        // for an edit
+    const char* text = nullptr; // the file's text, for an edit
 };
+using PickCase = Named<PickRow>;
 
 class ChooserPick : public ChooserTest, public ::testing::WithParamInterface<PickCase> {
 protected:
@@ -438,14 +440,14 @@ TEST_P(ChooserPlay, PlaysThePickedStoryOntoTheResultScreen) {
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Chooser, ChooserPlay,
-                         ::testing::Values(PickCase{"ZooByButton", "ZOO", Pick::Button,
-                                                    Items{"A  CAT  sat.", "The end."}, false, nullptr},
-                                           PickCase{"AntByDoubleClick", "ANT", Pick::DoubleClick,
-                                                    Items{"An  CAT  ran."}, false, nullptr},
-                                           PickCase{"SampleByButton", "SAMPLEA", Pick::Button,
-                                                    Items{"A sample  CAT ."}, false, nullptr}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Chooser, ChooserPlay,
+    ::testing::Values(
+        PickCase{"ZooByButton",
+                 {.story = "ZOO", .how = Pick::Button, .filled = {"A  CAT  sat.", "The end."}}},
+        PickCase{"AntByDoubleClick", {.story = "ANT", .how = Pick::DoubleClick, .filled = {"An  CAT  ran."}}},
+        PickCase{"SampleByButton", {.story = "SAMPLEA", .how = Pick::Button, .filled = {"A sample  CAT ."}}}),
+    CaseName());
 
 TEST_P(ChooserEdit, OpensThePickedStoryInTheEditor) {
     const PickCase& c = GetParam();
@@ -478,10 +480,13 @@ TEST_P(ChooserEdit, OpensThePickedStoryInTheEditor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chooser, ChooserEdit,
-    ::testing::Values(PickCase{"ZooByButton", "ZOO", Pick::Button, {}, false, kZoo},
-                      PickCase{"SampleByButton", "SAMPLEA", Pick::Button, {}, true, kSample},
-                      PickCase{"AntByDoubleClick", "ANT", Pick::DoubleClick, {}, false, kAnt},
-                      PickCase{"SampleByDoubleClick", "SAMPLEA", Pick::DoubleClick, {}, true, kSample}),
+    ::testing::Values(PickCase{"ZooByButton", {.story = "ZOO", .how = Pick::Button, .text = kZoo}},
+                      PickCase{"SampleByButton",
+                               {.story = "SAMPLEA", .how = Pick::Button, .sample = true, .text = kSample}},
+                      PickCase{"AntByDoubleClick", {.story = "ANT", .how = Pick::DoubleClick, .text = kAnt}},
+                      PickCase{
+                          "SampleByDoubleClick",
+                          {.story = "SAMPLEA", .how = Pick::DoubleClick, .sample = true, .text = kSample}}),
     CaseName());
 
 TEST_F(ChooserTest, SavingAnOpenedStoryWritesItBackUnderItsName) {

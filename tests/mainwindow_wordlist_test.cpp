@@ -101,13 +101,15 @@ protected:
 
 // --- Opening the screen
 
-struct OpenCase : NamedCase {
-    Files files;
-    const char* readOnly; // a file made read-only before the screen opens
-    Items types;
-    Items words;
-    const char* label4; // the caption, nullptr when Label4 stays hidden
+// The files, and what the screen shows.
+struct OpenRow {
+    Files files = {};
+    const char* readOnly = nullptr; // a file made read-only before the screen opens
+    Items types = {};
+    Items words = {};
+    const char* label4 = nullptr; // the caption, nullptr when Label4 stays hidden
 };
+using OpenCase = Named<OpenRow>;
 
 class WordListOpen : public WordListScreen, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -135,41 +137,32 @@ TEST_P(WordListOpen, ShowsTheFirstTypeAndItsWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WordListOpen,
-    ::testing::Values(
-        OpenCase{"NoTypeFile", {}, nullptr, {}, {}, nullptr},
-        OpenCase{"EmptyTypeFile", {{"wordtype.w", ""}, {"wordlist.0", "cat\r\n"}}, nullptr, {}, {}, nullptr},
-        OpenCase{"WordsSorted",
-                 {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.0", "dog\r\nant\r\ncat\r\n"}},
-                 nullptr,
-                 {"noun", "verb"},
-                 {"ant", "cat", "dog"},
-                 "noun list"},
-        OpenCase{"FirstTypeWithoutWordFile",
-                 {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.1", "run\r\n"}},
-                 nullptr,
-                 {"noun", "verb"},
-                 {},
-                 nullptr},
-        // The caption follows the file being there, not its holding words.
-        OpenCase{"EmptyWordFile",
-                 {{"wordtype.w", "noun\r\n"}, {"wordlist.0", ""}},
-                 nullptr,
-                 {"noun"},
-                 {},
-                 "noun list"},
-        OpenCase{"ReadOnlyWordFile",
-                 {{"wordtype.w", "noun\r\n"}, {"wordlist.0", "cat\r\n"}},
-                 "wordlist.0",
-                 {"noun"},
-                 {},
-                 nullptr},
-        // Written outside the program: shown as the list holds it.
-        OpenCase{"TypeAsStored",
-                 {{"wordtype.w", "Big Noun\r\n"}, {"wordlist.0", "cat\r\n"}},
-                 nullptr,
-                 {"Big Noun"},
-                 {"cat"},
-                 "Big Noun list"}),
+    ::testing::Values(OpenCase{"NoTypeFile", {}},
+                      OpenCase{"EmptyTypeFile", {.files = {{"wordtype.w", ""}, {"wordlist.0", "cat\r\n"}}}},
+                      OpenCase{"WordsSorted",
+                               {.files = {{"wordtype.w", "noun\r\nverb\r\n"},
+                                          {"wordlist.0", "dog\r\nant\r\ncat\r\n"}},
+                                .types = {"noun", "verb"},
+                                .words = {"ant", "cat", "dog"},
+                                .label4 = "noun list"}},
+                      OpenCase{"FirstTypeWithoutWordFile",
+                               {.files = {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.1", "run\r\n"}},
+                                .types = {"noun", "verb"}}},
+                      // The caption follows the file being there, not its holding words.
+                      OpenCase{"EmptyWordFile",
+                               {.files = {{"wordtype.w", "noun\r\n"}, {"wordlist.0", ""}},
+                                .types = {"noun"},
+                                .label4 = "noun list"}},
+                      OpenCase{"ReadOnlyWordFile",
+                               {.files = {{"wordtype.w", "noun\r\n"}, {"wordlist.0", "cat\r\n"}},
+                                .readOnly = "wordlist.0",
+                                .types = {"noun"}}},
+                      // Written outside the program: shown as the list holds it.
+                      OpenCase{"TypeAsStored",
+                               {.files = {{"wordtype.w", "Big Noun\r\n"}, {"wordlist.0", "cat\r\n"}},
+                                .types = {"Big Noun"},
+                                .words = {"cat"},
+                                .label4 = "Big Noun list"}}),
     CaseName());
 
 TEST_F(WordListScreen, ReopeningStartsAgainFromTheFiles) {
@@ -595,18 +588,20 @@ INSTANTIATE_TEST_SUITE_P(Answers, WordListErase,
 
 // --- Saves that fail
 
-struct FailedSave : NamedCase {
+// The files, what the user does, and what the screen and the disk hold after the failed save.
+struct FailedSaveRow {
     Files files;
     void (*act)(const TempDir&, DialogRecorder&);
     const char* error;
     Items types;
     int typeIndex;
     std::string typeText;
-    Items words;
-    std::string entry;
+    Items words = {};
+    std::string entry = {};
     Items shown;
-    Files onDisk; // unchanged by the failed save
+    Files onDisk = {}; // unchanged by the failed save
 };
+using FailedSave = Named<FailedSaveRow>;
 
 const Files kNounWords = {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.0", "ant\r\ncat\r\n"}};
 
@@ -639,97 +634,97 @@ TEST_P(WordListFailedSave, ShowsTheErrorAndKeepsTheListsAsTheyWereChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Saves, WordListFailedSave,
     ::testing::Values(FailedSave{"NewType",
-                                 kNounWords,
-                                 [](const TempDir& d, DialogRecorder&) {
-                                     d.SetMode("wordtype.w", 0444);
-                                     Type(TypeField(), "place");
-                                     Press(Form1->Button8);
-                                 },
-                                 "Cannot create file wordtype.w.",
-                                 {"noun", "verb", "place"},
-                                 -1,
-                                 "place",
-                                 {},
-                                 "",
-                                 TypeForm(true),
-                                 {{"wordtype.w", "noun\r\nverb\r\n"}}},
+                                 {.files = kNounWords,
+                                  .act =
+                                      [](const TempDir& d, DialogRecorder&) {
+                                          d.SetMode("wordtype.w", 0444);
+                                          Type(TypeField(), "place");
+                                          Press(Form1->Button8);
+                                      },
+                                  .error = "Cannot create file wordtype.w.",
+                                  .types = {"noun", "verb", "place"},
+                                  .typeIndex = -1,
+                                  .typeText = "place",
+                                  .shown = TypeForm(true),
+                                  .onDisk = {{"wordtype.w", "noun\r\nverb\r\n"}}}},
                       // A directory in the way of the type file: the word controls stay hidden.
                       FailedSave{"FirstType",
-                                 {},
-                                 [](const TempDir& d, DialogRecorder&) {
-                                     d.MakeDir("wordtype.w");
-                                     Type(TypeField(), "verb");
-                                     Press(Form1->Button8);
-                                 },
-                                 "Cannot create file wordtype.w.",
-                                 {"verb"},
-                                 -1,
-                                 "verb",
-                                 {},
-                                 "",
-                                 kNoTypeForm,
-                                 {}},
+                                 {.files = {},
+                                  .act =
+                                      [](const TempDir& d, DialogRecorder&) {
+                                          d.MakeDir("wordtype.w");
+                                          Type(TypeField(), "verb");
+                                          Press(Form1->Button8);
+                                      },
+                                  .error = "Cannot create file wordtype.w.",
+                                  .types = {"verb"},
+                                  .typeIndex = -1,
+                                  .typeText = "verb",
+                                  .shown = kNoTypeForm}},
                       FailedSave{"AddWord",
-                                 kNounWords,
-                                 [](const TempDir& d, DialogRecorder&) {
-                                     d.SetMode("wordlist.0", 0444);
-                                     Type(WordField(), "bee");
-                                     Press(Form1->Button6);
-                                 },
-                                 "Cannot create file wordlist.0.",
-                                 {"noun", "verb"},
-                                 0,
-                                 "noun",
-                                 {"ant", "bee", "cat"},
-                                 "bee",
-                                 TypeForm(true),
-                                 {{"wordlist.0", "ant\r\ncat\r\n"}}},
+                                 {.files = kNounWords,
+                                  .act =
+                                      [](const TempDir& d, DialogRecorder&) {
+                                          d.SetMode("wordlist.0", 0444);
+                                          Type(WordField(), "bee");
+                                          Press(Form1->Button6);
+                                      },
+                                  .error = "Cannot create file wordlist.0.",
+                                  .types = {"noun", "verb"},
+                                  .typeIndex = 0,
+                                  .typeText = "noun",
+                                  .words = {"ant", "bee", "cat"},
+                                  .entry = "bee",
+                                  .shown = TypeForm(true),
+                                  .onDisk = {{"wordlist.0", "ant\r\ncat\r\n"}}}},
                       FailedSave{"AddWordDiskFull",
-                                 kNounWords,
-                                 [](const TempDir&, DialogRecorder&) {
-                                     Type(WordField(), "bee");
-                                     FileSizeLimit full(4);
-                                     Press(Form1->Button6);
-                                 },
-                                 "Stream write error.",
-                                 {"noun", "verb"},
-                                 0,
-                                 "noun",
-                                 {"ant", "bee", "cat"},
-                                 "bee",
-                                 TypeForm(true),
-                                 {{"wordlist.0", "ant\r\ncat\r\n"}}},
+                                 {.files = kNounWords,
+                                  .act =
+                                      [](const TempDir&, DialogRecorder&) {
+                                          Type(WordField(), "bee");
+                                          FileSizeLimit full(4);
+                                          Press(Form1->Button6);
+                                      },
+                                  .error = "Stream write error.",
+                                  .types = {"noun", "verb"},
+                                  .typeIndex = 0,
+                                  .typeText = "noun",
+                                  .words = {"ant", "bee", "cat"},
+                                  .entry = "bee",
+                                  .shown = TypeForm(true),
+                                  .onDisk = {{"wordlist.0", "ant\r\ncat\r\n"}}}},
                       FailedSave{"DeleteWord",
-                                 kNounWords,
-                                 [](const TempDir& d, DialogRecorder&) {
-                                     d.SetMode("wordlist.0", 0444);
-                                     ClickWord(0);
-                                     Press(Form1->Button7);
-                                 },
-                                 "Cannot create file wordlist.0.",
-                                 {"noun", "verb"},
-                                 0,
-                                 "noun",
-                                 {"cat"},
-                                 "",
-                                 TypeForm(true),
-                                 {{"wordlist.0", "ant\r\ncat\r\n"}}},
+                                 {.files = kNounWords,
+                                  .act =
+                                      [](const TempDir& d, DialogRecorder&) {
+                                          d.SetMode("wordlist.0", 0444);
+                                          ClickWord(0);
+                                          Press(Form1->Button7);
+                                      },
+                                  .error = "Cannot create file wordlist.0.",
+                                  .types = {"noun", "verb"},
+                                  .typeIndex = 0,
+                                  .typeText = "noun",
+                                  .words = {"cat"},
+                                  .shown = TypeForm(true),
+                                  .onDisk = {{"wordlist.0", "ant\r\ncat\r\n"}}}},
                       // The type box is emptied before the save; the rest of the erase never happens.
                       FailedSave{"Erase",
-                                 kNounWords,
-                                 [](const TempDir& d, DialogRecorder& dialogs) {
-                                     d.SetMode("wordtype.w", 0444);
-                                     dialogs.Answers.push_back(mrYes);
-                                     Press(Form1->Button3);
-                                 },
-                                 "Cannot create file wordtype.w.",
-                                 {},
-                                 -1,
-                                 "",
-                                 {"ant", "cat"},
-                                 "",
-                                 TypeForm(true),
-                                 {{"wordtype.w", "noun\r\nverb\r\n"}, {"wordlist.0", "ant\r\ncat\r\n"}}}),
+                                 {.files = kNounWords,
+                                  .act =
+                                      [](const TempDir& d, DialogRecorder& dialogs) {
+                                          d.SetMode("wordtype.w", 0444);
+                                          dialogs.Answers.push_back(mrYes);
+                                          Press(Form1->Button3);
+                                      },
+                                  .error = "Cannot create file wordtype.w.",
+                                  .types = {},
+                                  .typeIndex = -1,
+                                  .typeText = "",
+                                  .words = {"ant", "cat"},
+                                  .shown = TypeForm(true),
+                                  .onDisk = {{"wordtype.w", "noun\r\nverb\r\n"},
+                                             {"wordlist.0", "ant\r\ncat\r\n"}}}}),
     CaseName());
 
 } // namespace

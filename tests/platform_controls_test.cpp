@@ -1,4 +1,5 @@
-// Labels, edits, colours and layouts, and the real modal boxes behind the dialog seam.
+// Labels, edits, colours and layouts, and the real modal boxes behind the dialog seam. What a
+// control no one sees holds is in platform_holding_test.
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
@@ -299,12 +300,14 @@ TEST_F(PlatformControls, ALabelNotYetShownIsCondensedWhenShown) {
     auto* label = static_cast<QLabel*>(caption->Widget());
     caption->SetFont(kSystemFont);
     caption->SetCaption("Name for story: 8 or less letters");
-    int natural = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const QString text = AnsiToQt(caption->Caption().view());
+    int natural = QFontMetrics(label->font()).horizontalAdvance(text);
     caption->SetBounds(13, 24, natural * 9 / 10, 16);
     int before = label->font().stretch();
     caption->CondenseToFit();
     EXPECT_EQ(label->font().stretch(), before) << "not measured while no one sees it";
     ShowForm();
+    EXPECT_EQ(label->text(), text);
     EXPECT_LT(label->font().stretch(), 100);
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), natural * 9 / 10);
 }
@@ -319,119 +322,6 @@ TEST_F(PlatformControls, AButtonNotYetShownIsCondensedWhenShown) {
     button->Show();
     EXPECT_LT(button->Widget()->font().stretch(), 100);
     EXPECT_TRUE(CaptionFits(button->Button()));
-}
-
-// --- an edit no one sees
-
-class HiddenEdit : public ::testing::Test {
-protected:
-    HiddenEdit() {
-        edit = form.Add<TEdit>();
-        form.ApplyFormDesign(
-            {-1, -1, 320, 200, false, "Edit", clDefault, &kSystemFont, TBorderStyle::Sizeable});
-        form.ApplyLayout({{edit, 10, 10, 150, 24, "", false, 0, clDefault, nullptr, 0, 11}});
-        form.Window()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
-    }
-    // What the box itself holds, without asking the edit.
-    QString InTheBox() const { return static_cast<QLineEdit*>(edit->Widget())->text(); }
-
-    TForm form;
-    TEdit* edit = nullptr;
-};
-
-TEST_F(HiddenEdit, AHiddenEditGivesBackWhatItsBoxWouldHold) {
-    struct {
-        std::string text;
-        int maxLength;
-    } const table[] = {
-        {"dog", 11},
-        {"abcdefghijklmno", 11},
-        {"abcdefghijk", 11},
-        {"\xC9t\xE9\x80\x81\x9D\xFF\xA0", 5},
-        {"a\r\nb\tc", 11},
-        {std::string("a\0b", 3), 11},
-        {"", 11},
-        {std::string(300, 't'), 0},
-        {"hidden", 3},
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(row.text + " cut at " + std::to_string(row.maxLength));
-        QLineEdit box;
-        box.setMaxLength(row.maxLength > 0 ? row.maxLength : 32767);
-        box.setText(AnsiToQt(row.text));
-        const ShortString expected(QtToAnsi(box.text()));
-
-        edit->Hide();
-        edit->SetMaxLength(row.maxLength);
-        edit->SetText(row.text);
-        EXPECT_EQ(edit->Text(), expected);
-        EXPECT_EQ(InTheBox(), QString()) << "only one of the two holds the text";
-        edit->Show();
-        EXPECT_EQ(InTheBox(), box.text());
-        EXPECT_EQ(edit->Text(), expected);
-
-        edit->Clear();
-        edit->SetText(row.text);
-        EXPECT_EQ(InTheBox(), box.text());
-        EXPECT_EQ(edit->Text(), expected);
-    }
-}
-
-TEST_F(HiddenEdit, AShorterMaxLengthCutsAHeldTextAsItCutsTheBoxs) {
-    edit->Hide();
-    edit->SetMaxLength(0);
-    edit->SetText("abcdefgh");
-    edit->SetMaxLength(3);
-    EXPECT_EQ(edit->Text().str(), "abc");
-    edit->SetMaxLength(8);
-    EXPECT_EQ(edit->Text().str(), "abc");
-    edit->Show();
-    EXPECT_EQ(InTheBox(), QStringLiteral("abc"));
-    edit->SetText("abcdefgh");
-    edit->SetMaxLength(5);
-    EXPECT_EQ(edit->Text().str(), "abcde");
-}
-
-TEST_F(HiddenEdit, ReachedFromOutsideTheBoxHoldsTheTextAtOnce) {
-    edit->Hide();
-    edit->SetText("cat");
-    QLineEdit* box = edit->LineEdit();
-    EXPECT_EQ(box->text(), QStringLiteral("cat"));
-    box->end(false);
-    QTest::keyClicks(box, "s");
-    EXPECT_EQ(edit->Text().str(), "cats");
-    edit->Clear();
-    EXPECT_EQ(edit->Text().str(), "");
-    EXPECT_EQ(InTheBox(), QString());
-}
-
-// A label set hidden keeps its caption until it is shown: read back at once, in the label and
-// named to a screen reader once shown, whether it is shown before or after its window.
-TEST_F(HiddenEdit, AHiddenLabelGivesItsCaptionToItsLabelWhenShown) {
-    TLabel* caption = form.Add<TLabel>();
-    caption->SetBounds(10, 50, 200, 20);
-    auto* label = static_cast<QLabel*>(caption->Widget());
-    for (bool windowShown : {true, false}) {
-        SCOPED_TRACE(windowShown ? "window shown" : "window hidden");
-        if (!windowShown) form.Window()->hide();
-        caption->Hide();
-        caption->SetCaption("first");
-        caption->SetCaption("&noun \xE9");
-        EXPECT_EQ(caption->Caption().str(), "&noun \xE9");
-        EXPECT_EQ(label->text(), QString()) << "only one of the two holds the caption";
-        caption->Show();
-        if (!windowShown) {
-            form.Window()->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
-        }
-        EXPECT_EQ(label->text(), AnsiToQt("&noun \xE9"));
-        EXPECT_EQ(label->accessibleName(), AnsiToQt("noun \xE9"));
-        EXPECT_EQ(caption->Caption().str(), "&noun \xE9");
-        caption->SetCaption("shown");
-        EXPECT_EQ(label->text(), QStringLiteral("shown"));
-        caption->SetCaption("");
-    }
 }
 
 TEST(PlatformAccessKey, ACaptionIsReadWithoutItsMarker) {

@@ -1,17 +1,13 @@
-// What a list and a memo put off until someone looks: a loaded word file is counted, not split,
-// and a sorted list is put in order only when it is read, shown or selected; a memo no one sees
-// keeps its text until it is shown.
+// What a list puts off until someone looks: a loaded word file is counted, not split, and a
+// sorted list is put in order only when it is read, shown or selected.
 
 #include "platform/CodePage.h"
 #include "platform/Lists.h"
-#include "platform/Memo.h"
 #include "store/LineFile.h"
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 
 #include <QListView>
-#include <QPlainTextEdit>
-#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -148,52 +144,6 @@ TEST_F(DeferredList, AFullListKeepsTheFirstLinesAlsoWhenTheLastHasNoBreak) {
     dir->Write("full.w", bytes);
     EXPECT_EQ(ErrorOf([&] { LoadLineFile(Unsorted(), "full.w"); }), "");
     EXPECT_EQ(Unsorted().Count(), TItemModel::Capacity);
-}
-
-// --- the memo
-
-const TFontDesign kSystemFont{"System", 13, clWindowText, false};
-
-class DeferredMemo : public ::testing::Test {
-protected:
-    DeferredMemo() {
-        memo = form.Add<TMemo>();
-        form.ApplyFormDesign(
-            {-1, -1, 642, 456, false, "Memo", clDefault, &kSystemFont, TBorderStyle::Sizeable});
-        form.ApplyLayout({{memo, 17, 83, 600, 294, "", false, 0, clDefault, nullptr, doVScroll}});
-        form.Window()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
-    }
-    // What the box's own document holds, without asking the memo.
-    QString InTheBox() const { return static_cast<QPlainTextEdit*>(memo->Widget())->toPlainText(); }
-
-    TForm form;
-    TMemo* memo = nullptr;
-};
-
-TEST_F(DeferredMemo, AHiddenMemosTextReachesTheBoxWhenItIsShown) {
-    memo->SetText("Once\r\nupon");
-    memo->Lines().Add("a time");
-    memo->Lines().Add("there");
-    EXPECT_EQ(memo->Text(), "Once\r\nupon\r\na time\r\nthere\r\n");
-    EXPECT_EQ(memo->Lines().Count(), 4);
-    EXPECT_EQ(memo->Lines().Get(2).str(), "a time");
-
-    memo->Show();
-    EXPECT_EQ(InTheBox(), QStringLiteral("Once\nupon\na time\nthere\n"));
-    memo->Lines().Add("was");
-    EXPECT_EQ(memo->Text(), "Once\r\nupon\r\na time\r\nthere\r\nwas\r\n");
-    EXPECT_EQ(memo->Lines().Count(), 5);
-}
-
-TEST_F(DeferredMemo, AShownMemoGoesOnFromWhatItShowed) {
-    memo->Show();
-    memo->SetText("shown");
-    memo->Hide();
-    memo->Lines().Add("added while hidden");
-    EXPECT_EQ(memo->Text(), "shown\r\nadded while hidden\r\n");
-    // Reached from outside, the box holds it at once.
-    EXPECT_EQ(memo->Editor()->toPlainText(), QStringLiteral("shown\nadded while hidden\n"));
 }
 
 } // namespace

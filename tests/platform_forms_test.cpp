@@ -1,4 +1,5 @@
-// Windows, the application object, activation, the error box, menus and program-made clicks.
+// Windows, the application object, activation, the error box, menus, program-made clicks and the
+// dialog seam.
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"

@@ -24,10 +24,10 @@ const TFontDesign kSystemFont{"System", 13, clWindowText, false};
 class PlatformMemo : public ::testing::Test {
 protected:
     PlatformMemo() {
-        // In the order the program's windows use: controls first, then the window's font.
-        memo = form.Add<TMemo>();
+        // In the order the program's windows use: the window's font first, then its controls.
         form.ApplyFormDesign(
             {-1, -1, 642, 456, false, "Memo", clDefault, &kSystemFont, TBorderStyle::Sizeable});
+        memo = form.Add<TMemo>();
         form.ApplyLayout({{memo, 17, 83, 600, 294, "", false, 0, clDefault, nullptr, doVScroll}});
     }
 

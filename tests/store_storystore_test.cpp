@@ -1,3 +1,6 @@
+// The story store: the story list gathered from the working directory, the name check, saving,
+// loading, and the samples that cannot be deleted.
+
 #include "platform/Errors.h"
 #include "store/StoryStore.h"
 #include "tests/TestSupport.h"

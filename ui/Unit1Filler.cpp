@@ -1,4 +1,5 @@
-// The story filler: copies the story in Memo1 into output lines in Memo2, one star-word at a time.
+// The story filler: copies the story in Memo1 into output lines in Memo2, one star-word at a time,
+// each filled with a word of its type; then shows the filled story.
 
 #include "filling/StoryScanner.h"
 #include "platform/RunTime.h"

@@ -1,4 +1,5 @@
-// Story play: fills one stored story from its start to its end, inside the command that started it.
+// Story play: fills one stored story from its start to its end, inside the command that started it;
+// "&Random Story".
 
 #include "platform/Dialogs.h"
 #include "platform/RunTime.h"

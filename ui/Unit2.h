@@ -1,5 +1,5 @@
 #pragma once
-// The story chooser: the story list, played from or opened for editing.
+// The story chooser: the story list, played from, opened for editing or deleted from.
 
 #include "platform/Forms.h"
 #include "platform/Lists.h"

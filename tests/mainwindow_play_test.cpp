@@ -1,4 +1,5 @@
-// Story play: a story played from its start to the result screen, and "&Random Story".
+// The main window's story play: a story played from its start to the result screen, and
+// "&Random Story".
 
 #include "tests/TestSupport.h"
 

@@ -1,4 +1,5 @@
-// The story filler: what a story line becomes once its star-words are filled.
+// The main window's story filler: what a story line becomes once its star-words are filled, and
+// what its controls hold between fill steps and after them.
 
 #include "tests/TestSupport.h"
 
@@ -116,13 +117,16 @@ TEST_F(FillerTest, EmptyTypeListGivesUnknown) {
     EXPECT_EQ(Fill("A *noun* and a *verb*."), std::vector<std::string>{"A  UNKNOWN  and a  UNKNOWN ."});
 }
 
-struct ScanCase : NamedCase {
+// The story, and where the first scan stands: the star-word in Label2, the reading's line and
+// character, the output line.
+struct ScanRow {
     std::string Story;
     std::string StarWord;
     unsigned Line;
     unsigned Char;
     std::string Out;
 };
+using ScanCase = Named<ScanRow>;
 
 class ScanTable : public FillerTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -138,11 +142,16 @@ TEST_P(ScanTable, StopsAfterTheStarWord) {
     EXPECT_EQ(TextLines(Form1->Memo2->Text()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Filler, ScanTable,
-                         ::testing::Values(ScanCase{"ClosingStar", "The *noun* ran", "NOUN", 1, 11, "The "},
-                                           ScanCase{"LineEnd", "The *Noun\r\nwent", "NOUN", 2, 1, "The "},
-                                           ScanCase{"TrimmedUpper", "* ice Cream *", "ICE CREAM", 1, 14, ""}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Filler, ScanTable,
+    ::testing::Values(
+        ScanCase{"ClosingStar",
+                 {.Story = "The *noun* ran", .StarWord = "NOUN", .Line = 1, .Char = 11, .Out = "The "}},
+        ScanCase{"LineEnd",
+                 {.Story = "The *Noun\r\nwent", .StarWord = "NOUN", .Line = 2, .Char = 1, .Out = "The "}},
+        ScanCase{"TrimmedUpper",
+                 {.Story = "* ice Cream *", .StarWord = "ICE CREAM", .Line = 1, .Char = 14, .Out = ""}}),
+    CaseName());
 
 TEST_F(FillerTest, FirstScanCopiesFinishedLines) {
     StartProgram();
