@@ -39,9 +39,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "seed", QStringLiteral("With --play or --random: draws from the seed N, so a run can be repeated."),
         QStringLiteral("N"));
     const QCommandLineOption init(
-        "init",
-        QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
-                       "program's files), without a window."));
+        "init", QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
+                               "program's files), without a window."));
     for (const auto* option : {&help, &version, &user, &play, &random, &seed, &init})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),

@@ -50,14 +50,16 @@ void SyncFolder(const QByteArray& folder) {
 // A folder of the program's own making that never took its name: it holds the mark at most, and
 // no start is making it now (that start holds its lock).
 void SweepUnmadeFolders(const QString& parent, const QString& base) {
-    const QRegularExpression pattern(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)));
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)));
     const QStringList names =
         QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (!pattern.match(name).hasMatch()) continue;
         QByteArray path = Native(parent + QLatin1Char('/') + name);
-        QStringList inside = QDir(parent + QLatin1Char('/') + name)
-                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList inside =
+            QDir(parent + QLatin1Char('/') + name)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         inside.removeOne(QLatin1String(kPendingMark));
         if (!inside.isEmpty()) continue;
         int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -85,12 +87,15 @@ int MakeMarkedFolder(const QString& path) {
     if (why == 0 && ::flock(fd, LOCK_EX) != 0) why = errno;
     if (why == 0) {
         int mark = ::openat(fd, kPendingMark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (mark < 0) why = errno;
-        else ::close(mark);
+        if (mark < 0)
+            why = errno;
+        else
+            ::close(mark);
     }
     if (why == 0 && ::fchmod(fd, NewFolderMode()) != 0) why = errno;
     if (why == 0 && ::fsync(fd) != 0 && errno != EINVAL) why = errno;
-    if (why == 0 && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, Native(path).constData(), RENAME_NOREPLACE) != 0)
+    if (why == 0 &&
+        ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, Native(path).constData(), RENAME_NOREPLACE) != 0)
         why = errno;
     if (why != 0) {
         if (fd >= 0) ::unlinkat(fd, kPendingMark, 0);
@@ -209,8 +214,9 @@ bool IsSampleFileName(const QString& name) {
 }
 
 bool IsProgramFileName(const QString& name) {
-    static const QRegularExpression kNames(QStringLiteral("^(wordtype\\.w|wordlist\\.[0-9]+|.+\\.[Dd][Aa][Tt])$"),
-                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression kNames(
+        QStringLiteral("^(wordtype\\.w|wordlist\\.[0-9]+|.+\\.[Dd][Aa][Tt])$"),
+        QRegularExpression::DotMatchesEverythingOption);
     return kNames.match(name).hasMatch();
 }
 
@@ -237,7 +243,9 @@ TSeedResult SeedCurrentFolder(const QString& samples) {
             const QString name = file.fileName();
             int why = 0;
             QByteArray bytes = ReadSample(file.absoluteFilePath(), why);
-            if (why == 0) why = rtl::CreateWholeFile(name.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+            if (why == 0)
+                why = rtl::CreateWholeFile(name.toStdString(),
+                                           std::string_view(bytes.constData(), bytes.size()));
             if (why == 0)
                 result.Copied << name;
             else if (why != EEXIST)
@@ -262,7 +270,8 @@ TFolderReady PrepareFolder(const QString& folder, bool init, const QString& samp
         ready.Messages << error;
         return ready;
     }
-    rtl::SweepLeftovers([](const std::string& name) { return IsProgramFileName(QString::fromStdString(name)); });
+    rtl::SweepLeftovers(
+        [](const std::string& name) { return IsProgramFileName(QString::fromStdString(name)); });
 
     // The current folder, used without naming it, is never seeded.
     const bool pending = (!folder.isEmpty() || init) && SeedingPending();
@@ -278,7 +287,8 @@ TFolderReady PrepareFolder(const QString& folder, bool init, const QString& samp
         return ready;
     }
     TSeedResult seeded = SeedCurrentFolder(samples);
-    for (const QString& failure : seeded.Failed) ready.Messages << QStringLiteral("cannot copy the sample %1").arg(failure);
+    for (const QString& failure : seeded.Failed)
+        ready.Messages << QStringLiteral("cannot copy the sample %1").arg(failure);
     // The window still starts in a partly seeded folder; the next start finishes the seeding.
     if (init && !seeded.Failed.isEmpty()) ready.Status = kSeedingFailed;
     return ready;

@@ -18,7 +18,8 @@ class TRowHeight : public QAbstractItemDelegate {
 public:
     TRowHeight(int height, QAbstractItemDelegate* drawer, QObject* parent)
         : QAbstractItemDelegate(parent), m_height(height), m_drawer(drawer) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (m_drawer) m_drawer->paint(painter, option, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {

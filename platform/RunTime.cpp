@@ -160,9 +160,9 @@ std::string LeftoverOf(const std::string& raw) {
 
 std::string NewTag() {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 tags(std::random_device{}() ^
-                                static_cast<std::uint64_t>(::getpid()) << 32 ^
-                                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 tags(
+        std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()) << 32 ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::string tag(kTagLength, 'A');
     for (char& c : tag) c = kLetters[tags() % (sizeof kLetters - 1)];
     return tag;
@@ -257,7 +257,8 @@ public:
     // Links the complete file in under a name that must be free: 0, EEXIST, or another errno.
     int LinkAs(const std::string& native) {
         if (int fault = Fault(TFileCall::Rename, m_native)) return fault;
-        int result = m_name.empty() ? LinkUnnamed(native) : (::link(m_name.c_str(), native.c_str()) == 0 ? 0 : errno);
+        int result =
+            m_name.empty() ? LinkUnnamed(native) : (::link(m_name.c_str(), native.c_str()) == 0 ? 0 : errno);
         if (result == 0 && !m_name.empty()) {
             ::unlink(m_name.c_str());
             m_name.clear();
@@ -457,7 +458,8 @@ void ReplaceWholeFile(const std::string& name, std::string_view bytes) {
 
     // The old file is replaced only by a copy that reached the disk whole, and the replacing
     // itself reaches the disk before the save counts as done.
-    if (!beside.WriteAndSync(bytes) || !beside.MoveOver() || !SyncFolderOf(target)) RaiseError("Stream write error");
+    if (!beside.WriteAndSync(bytes) || !beside.MoveOver() || !SyncFolderOf(target))
+        RaiseError("Stream write error");
 }
 
 int CreateWholeFile(const std::string& name, std::string_view bytes) {
@@ -481,7 +483,8 @@ int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
         // Only a file no save holds any more: a save under way keeps its lock on it.
         int fd = ::open(raw.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             ::lstat(raw.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
             ::unlink(raw.c_str()) == 0)

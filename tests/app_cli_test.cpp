@@ -390,11 +390,13 @@ TEST_F(CommandLineTest, InitThatCannotSeedSaysWhyAndFails) {
         run = Quazzle({"--init", "new"});
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("quazzle: cannot copy the sample SAMPLEA.DAT: File too large\n"), std::string::npos)
+    EXPECT_NE(run.err.find("quazzle: cannot copy the sample SAMPLEA.DAT: File too large\n"),
+              std::string::npos)
         << run.err;
     // Nothing cut off; the folder still waits for its samples, and the next start brings them.
     for (const auto& [name, bytes] : Snapshot(work / "new"))
-        EXPECT_TRUE(name == ".quazzle-seeding" || bytes == ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / name))
+        EXPECT_TRUE(name == ".quazzle-seeding" ||
+                    bytes == ReadFile(fs::path(QUAZZLE_SOURCE_SAMPLES_DIR) / name))
             << name;
     EXPECT_TRUE(fs::exists(work / "new" / ".quazzle-seeding"));
     Outcome again = Quazzle({"--init", "new"});

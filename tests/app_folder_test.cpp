@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,7 +89,8 @@ protected:
 
 void Put(const fs::path& file, const std::string& bytes) {
     QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
         ADD_FAILURE() << "cannot write " << file;
 }
 
@@ -325,7 +326,8 @@ TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
     Files before = Listing(work);
     if (!c.named) ASSERT_EQ(::chdir(target.c_str()), 0);
 
-    TFolderReady ready = PrepareFolder(c.named ? QString::fromStdString(target.string()) : QString(), c.init, Samples());
+    TFolderReady ready =
+        PrepareFolder(c.named ? QString::fromStdString(target.string()) : QString(), c.init, Samples());
 
     EXPECT_EQ(ready.Status, 0);
     EXPECT_TRUE(ready.Messages.isEmpty()) << ready.Messages.join("; ").toStdString();
@@ -381,7 +383,8 @@ TEST_F(FolderTest, AFolderMadeBeforeAKillTookItsNameIsSweptAwayByTheNextMaking) 
     fs::create_directory(work / ".stories.old");
     QString error;
     bool made = false;
-    ASSERT_TRUE(MakeFolder(QString::fromStdString((work / "stories").string()), error, &made)) << error.toStdString();
+    ASSERT_TRUE(MakeFolder(QString::fromStdString((work / "stories").string()), error, &made))
+        << error.toStdString();
     EXPECT_TRUE(made);
     Files left = Listing(work);
     EXPECT_EQ(left.count(".stories.AbC123"), 0u);
@@ -392,10 +395,12 @@ TEST_F(FolderTest, AFolderMadeBeforeAKillTookItsNameIsSweptAwayByTheNextMaking) 
 }
 
 TEST_F(FolderTest, LeftoversOfKilledSavesGoAtTheNextStartAndNothingElse) {
-    const Files leftovers = {{".wordlist.0.AbC123", "cat\r\n"}, {".wordtype.w.zzzzzz", "noun\r\n"},
-                             {".ZOO.DAT.q1w2e3", "story"}};
-    const Files others = {{".notes.txt.AbC123", "mine"}, {".wordlist.0.AbC12", "short tag"},
-                          {".wordlist.0.AbC1234", "long tag"}, {"wordlist.0", "dog\r\n"},
+    const Files leftovers = {
+        {".wordlist.0.AbC123", "cat\r\n"}, {".wordtype.w.zzzzzz", "noun\r\n"}, {".ZOO.DAT.q1w2e3", "story"}};
+    const Files others = {{".notes.txt.AbC123", "mine"},
+                          {".wordlist.0.AbC12", "short tag"},
+                          {".wordlist.0.AbC1234", "long tag"},
+                          {"wordlist.0", "dog\r\n"},
                           {".wordlist.0.Held00", "a save under way"}};
     Place(work, leftovers);
     Place(work, others);

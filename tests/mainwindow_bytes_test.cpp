@@ -40,7 +40,8 @@ TEST_F(EveryByteTest, AStoryOpenedAndSavedUnchangedKeepsEveryByte) {
 
 TEST_F(EveryByteTest, APlayCopiesEveryByteAndThePickedWordToTheResultScreen) {
     std::vector<std::string> lines = EveryByteLines();
-    dir->Write("ZOO.DAT", Joined(lines) + "the\xA0*noun*\xA0" "end\r\n");
+    dir->Write("ZOO.DAT", Joined(lines) + "the\xA0*noun*\xA0"
+                                          "end\r\n");
     dir->Write("wordtype.w", "noun\r\n");
     dir->Write("wordlist.0", "ice\xA0"
                              "cream\r\n");

@@ -7,10 +7,10 @@
 #include "platform/RunTime.h"
 #include "tests/TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <algorithm>
 #include <functional>
 #include <grp.h>
 #include <string>
@@ -155,7 +155,8 @@ TEST(Replace, AFailedRewriteInPlaceIsAFailedSave) {
 TEST(Replace, WithoutAnExistingFileAFolderThatTakesNoNewFileCannotBeSavedIn) {
     TempDir dir;
     CallLog log(rtl::TFileCall::CreateBeside, EACCES);
-    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("wordlist.3", "cat\r\n"); }), "Cannot create file wordlist.3");
+    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("wordlist.3", "cat\r\n"); }),
+              "Cannot create file wordlist.3");
     EXPECT_TRUE(Names().empty());
 }
 
