@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 TApplication* Application = nullptr;
@@ -15,6 +16,31 @@ namespace {
 // How long after the program showed a window the window system's own activation news is
 // taken to be about that showing, not a choice of the user's.
 constexpr auto kSettleTime = std::chrono::milliseconds(300);
+
+// Whether Tab may put the focus on the widget.
+bool TakesTab(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+// A window whose focused control a command has hidden, or that has none, is left with no active
+// control: Tab (Shift+Tab) then goes to the first (last) control of its tab order on the screen.
+bool TabIntoWindow(QWidget* window, const QKeyEvent* key) {
+    bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    bool backward = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && !forward);
+    if ((!forward && !backward) || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    if (!window || !FormOf(window)) return false;
+    QWidget* focus = window->focusWidget();
+    if (focus && focus->isVisible()) return false;
+    QWidget* found = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!TakesTab(w)) continue;
+        found = w;
+        if (forward) break;
+    }
+    if (!found) return false;
+    found->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
 
 class ActivationFilter : public QObject {
 public:
@@ -27,6 +53,10 @@ protected:
         case QEvent::NonClientAreaMouseButtonPress:
             if (auto* widget = qobject_cast<QWidget*>(watched))
                 if (TForm* form = FormOf(widget)) m_app->UserActivated(form, true);
+            break;
+        case QEvent::KeyPress:
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                return TabIntoWindow(widget->window(), static_cast<QKeyEvent*>(event));
             break;
         case QEvent::WindowActivate:
             if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())

@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include <QApplication>
+
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
@@ -66,6 +68,10 @@ bool TControl::Visible() const {
     return !m_widget->isHidden();
 }
 void TControl::SetVisible(bool visible) {
+    // A control hidden with the focus leaves its window with no focused control, as it was: the
+    // focus does not wander on to whatever comes next, and Tab starts the order afresh.
+    QWidget* focus = visible ? nullptr : QApplication::focusWidget();
+    if (focus && (focus == m_widget || m_widget->isAncestorOf(focus))) focus->clearFocus();
     m_widget->setVisible(visible);
 }
 

@@ -47,7 +47,7 @@ struct TDesign {
     TColor Color = clDefault;          // background; clDefault is the window's
     const TFontDesign* Font = nullptr; // nullptr inherits the window's
     unsigned Options = 0;
-    int Limit = 0; // MaxLength of an edit, item height of a list
+    int Limit = 0; // MaxLength of an edit, the bytes a memo takes from the keyboard, item height of a list
 };
 
 class TControl : public TObject {

@@ -5,12 +5,16 @@
 #include "platform/RunTime.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <limits>
 
 namespace {
 
@@ -23,9 +27,84 @@ bool KeepsAsText(std::string_view text) {
     return text.find('\0') == std::string_view::npos;
 }
 
+// The bytes a text takes in a story file: a line break is CR LF.
+long long FileBytes(const QString& text) {
+    long long bytes = text.size();
+    for (QChar c : text)
+        if (c == QChar::ParagraphSeparator || c == QLatin1Char('\n')) ++bytes;
+    return bytes;
+}
+
+// The longest start of a text that takes no more than `room` bytes.
+QString CutToFit(QString text, long long room) {
+    long long bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bytes += text[i] == QLatin1Char('\n') ? 2 : 1;
+        if (bytes > room) return text.left(i);
+    }
+    return text;
+}
+
+// The box of a memo. Tab moves the focus on, as in every other control; a box with a limit takes
+// typing, pasting and dropping only as far as its limit, as a full edit box does.
+class TMemoBox : public QPlainTextEdit {
+public:
+    explicit TMemoBox(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+    long long Limit = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        // A Tab that found no other control to go to is no character either.
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            e->ignore();
+            return;
+        }
+        long long needed = 0;
+        bool control = (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            needed = control ? 0 : 2;
+        else if (!control && !e->text().isEmpty() && e->text().at(0).isPrint())
+            needed = FileBytes(e->text());
+        if (needed > Room()) {
+            e->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (Limit <= 0 || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QString text = source->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        insertPlainText(CutToFit(text, Room()));
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (Limit <= 0 || FileBytes(e->commitString()) <= Room()) {
+            QPlainTextEdit::inputMethodEvent(e);
+            return;
+        }
+        QInputMethodEvent cut(e->preeditString(), e->attributes());
+        cut.setCommitString(CutToFit(e->commitString(), Room()), e->replacementStart(),
+                            e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cut);
+    }
+
+private:
+    // What may still go in where the cursor is, a selection being replaced.
+    long long Room() const {
+        if (Limit <= 0) return std::numeric_limits<long long>::max();
+        const QTextDocument* doc = document();
+        long long held = doc->characterCount() - 1 + (doc->blockCount() - 1);
+        return Limit - held + FileBytes(textCursor().selectedText());
+    }
+};
+
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : THolding(new QPlainTextEdit(parent)), m_lines(*this) {
+TMemo::TMemo(QWidget* parent) : THolding(new TMemoBox(parent)), m_lines(*this) {
     auto* e = Bare();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -185,6 +264,7 @@ void TMemo::ApplyDesign(const TDesign& d) {
     Bare()->setVerticalScrollBarPolicy((d.Options & doVScroll) ? Qt::ScrollBarAlwaysOn
                                                                : Qt::ScrollBarAsNeeded);
     SetReadOnly((d.Options & doReadOnly) != 0);
+    static_cast<TMemoBox*>(Bare())->Limit = d.Limit;
 }
 
 // --- lines

@@ -316,6 +316,49 @@ combo_seen() {
 combo_seen || fail "the word type box is not to be seen on the help screen"
 echo "x11-check: the word type box shows above the help box"
 
+# --- Tab after a command hid the control that had the focus: into the new screen, in its order
+
+# The help box takes the focus from a click; Alt+W hides it. The first Tab reaches the word type
+# box, the first in the word list screen's order: a name typed there and "&New Word Type" (Alt+N)
+# add the type to the type file.
+xdotool mousemove --sync "$mid_x" "$mid_y" click 1
+sleep 0.3
+xdotool key --clearmodifiers alt+w
+sleep 0.5
+xdotool key --clearmodifiers Tab
+xdotool type --delay 20 zebra
+xdotool key --clearmodifiers alt+n
+typed_type() { tr -d '\r' <"$work/run/wordtype.w" | grep -qx zebra; }
+wait_until 5 typed_type || fail "after Alt+W hid the focused help box, Tab did not reach the word type box"
+echo "x11-check: Tab reaches the word type box after Alt+W hid the focused help box"
+xdotool key --clearmodifiers alt+h
+wait_until 10 is_colour "$mid_x" "$mid_y" "$green" || fail "Alt+H did not bring back the help box"
+
+# --- the editor: Tab leaves the story for "&Save Story" and types no TAB into it
+
+# A new story, "a" typed into it, Tab, "b" and Space: Space on "&Save Story" opens the name dialog,
+# and the story saved holds just "a".
+open_file_menu
+xdotool key --clearmodifiers n
+sleep 0.5
+xdotool mousemove --sync "$((X + 300))" "$((Y + 200))" click 1
+sleep 0.3
+xdotool type --delay 20 a
+xdotool key --clearmodifiers Tab
+xdotool type --delay 20 b
+xdotool key --clearmodifiers space
+wait_until 10 shown 'Game Name' || fail "Tab from the story did not reach \"&Save Story\""
+xdotool windowactivate --sync "$(windows_named 'Game Name' | head -n 1)" >/dev/null 2>&1 || true
+sleep 0.3
+xdotool type --delay 20 tabtest
+xdotool key --clearmodifiers alt+k
+wait_until 10 test -f "$work/run/TABTEST.DAT" || fail "the story typed with a Tab was not saved"
+[ "$(od -An -c "$work/run/TABTEST.DAT" | tr -d ' ')" = a ] ||
+    fail "the story typed with a Tab holds $(od -An -c "$work/run/TABTEST.DAT")"
+echo "x11-check: Tab leaves the story for \"&Save Story\" without typing a TAB"
+xdotool key --clearmodifiers alt+h
+wait_until 10 is_colour "$mid_x" "$mid_y" "$green" || fail "Alt+H did not bring back the help box"
+
 # --- an ordinary sizeable window: smaller and larger than its design, the controls in place
 
 xdotool windowsize --sync "$wid" 400 300 >/dev/null 2>&1 || true

@@ -86,7 +86,7 @@ TForm1::TForm1() {
         {Label3,     72,  61, 441,  76, kInstructions,         false, -1, clLime,       nullptr,     doWordWrap},
         {Label4,    208, 197,  20,  16, "list",                false, -1, clDefault,    nullptr,     doAutoSize},
         {Label5,     22,  46, 169,  16, "Sample story: cannot edit.", false, -1, clYellow, nullptr, doAutoSize},
-        {Memo1,      17,  83, 600, 294, "",                    false,  0, clDefault,    nullptr,     doVScroll},
+        {Memo1,      17,  83, 600, 294, "",                    false,  0, clDefault,    nullptr,     doVScroll,    TMemo::MaxFileText},
         {Button1,   433,  39,  89,  33, "&Save Story",         false,  1},
         {Button2,   265,  79,  89,  33, "&Next",               false,  2, clDefault,    nullptr,     doDefaultButton},
         {Edit1,     137, 155, 192,  24, "",                    false,  3},
