@@ -41,7 +41,7 @@ protected:
 
 struct TabCase : NamedCase {
     TMenuItem* TForm1::*command; // nullptr: the help screen as the program starts
-    const char* from; // designer names
+    const char* from;            // designer names
     Qt::KeyboardModifiers modifiers;
     const char* to;
 };
@@ -118,7 +118,8 @@ protected:
     // Pastes at the end, as the user does.
     void Paste(const std::string& text) {
         editor->moveCursor(QTextCursor::End);
-        QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        QApplication::clipboard()->setText(
+            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         editor->paste();
     }
     QPlainTextEdit* editor = nullptr;
