@@ -104,8 +104,8 @@ extern ShortString CurrentStory;
 extern int NewStory;
 // Set at creation, cleared by the first activation.
 extern bool FirstActivation;
-// For the whole run: every play asks the player for each star-word's word, Edit1 empty for
-// a word drawn at random; else every word is drawn.
+// For the whole run (--ask): every play asks the player for the word of each star-word, an entry
+// left empty drawing one; else every word is drawn.
 extern bool AskForWords;
 
 // The text of "&Purchase".
