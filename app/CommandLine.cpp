@@ -38,10 +38,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption seed(
         "seed", QStringLiteral("With --play or --random: draws from the seed N, so a run can be repeated."),
         QStringLiteral("N"));
+    const QCommandLineOption ask(
+        "ask", QStringLiteral("Asks for the word of each star-word: in the window the player types it; with "
+                              "--play or --random one line of standard input each. An empty answer draws "
+                              "the word at random, as does every star-word left when the input ends."));
     const QCommandLineOption init(
         "init", QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
                                "program's files), without a window."));
-    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &init})
+    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &init})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
                                  QStringLiteral("[FOLDER]"));
@@ -87,6 +91,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     } else if (parser.isSet(init)) {
         line.Mode = TRunMode::Prepare;
     }
+
+    line.Ask = parser.isSet(ask);
+    if (line.Ask && line.Mode == TRunMode::Prepare)
+        return usage(QStringLiteral("--ask does not go with --init."));
 
     if (parser.isSet(seed)) {
         if (line.Mode != TRunMode::Play && line.Mode != TRunMode::Random)

@@ -1,6 +1,6 @@
 #pragma once
-// The program's command line. Every option only chooses where the program works or runs a play
-// without a window; the windows themselves behave the same whatever was given.
+// The program's command line. Every option but --ask only chooses where the program works or runs
+// a play without a window; --ask has every play ask the player for the words.
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +22,8 @@ struct TCommandLine {
     // The folder to work in; empty for the current folder (or the user's folder, below).
     QString Folder;
     bool UserFolder = false;
-    QString Story; // for Play, as given
+    QString Story;    // for Play, as given
+    bool Ask = false; // with Window, Play and Random: the player gives the words
     std::optional<std::uint64_t> Seed;
     QString Error;
     QString HelpText;

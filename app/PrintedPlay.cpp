@@ -11,8 +11,11 @@
 #include "ui/Unit4.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,9 +60,48 @@ void PlayChosen(TApplication& app, const ShortString& name, std::vector<std::str
     app.Dispatch([] { Form2->Button2Click(Form2->Button2); });
 }
 
+// One line of the answers, without its line end; nullopt at their end.
+std::optional<std::string> ReadAnswer(std::FILE* in) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    ssize_t read = ::getline(&buffer, &size, in);
+    std::optional<std::string> line;
+    if (read >= 0) {
+        line.emplace(buffer, static_cast<std::size_t>(read));
+        if (!line->empty() && line->back() == '\n') line->pop_back();
+        if (!line->empty() && line->back() == '\r') line->pop_back();
+    }
+    std::free(buffer);
+    return line;
+}
+
+// The play asks while its entry is on the screen: the star-word in Label2 asked on err, the
+// answer put into Edit1 as the player would type it (what the code page cannot hold left out),
+// and "&Next". After the last answer every step draws.
+void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
+    bool answering = true;
+    // Piped answers end no line of their own; a terminal's do.
+    bool terminal = ::isatty(::fileno(in)) != 0;
+    while (messages.empty() && Form1->Button2->Visible()) {
+        if (answering) {
+            Put(err, Utf8Lines(Form1->Label2->Caption().view()) + "? ");
+            std::fflush(err);
+            std::optional<std::string> answer = ReadAnswer(in);
+            answering = answer.has_value();
+            if (!terminal || !answering) Put(err, "\n");
+            std::string typed = answering ? *answer : std::string();
+            Form1->Edit1->SetText(QtToAnsi(KeptInCodePage(QString::fromUtf8(typed))));
+        } else {
+            Form1->Edit1->Clear();
+        }
+        app.Dispatch([] { Form1->Button2->Click(); });
+    }
+    std::fflush(err);
+}
+
 } // namespace
 
-int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
+int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE* err) {
     std::vector<std::string> messages;
     SetDialogSeam([&messages](const TDialogCall& call) {
         messages.push_back(call.Text);
@@ -71,6 +113,7 @@ int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
     {
         TApplication app;
         CreateProgram(app);
+        AskForWords = line.Ask;
         // After FormCreate's clock seed, which it replaces.
         if (line.Seed) rtl::RandSeed(*line.Seed);
         // The main window's first activation: the help text and the story list.
@@ -79,6 +122,7 @@ int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
             app.Dispatch([] { Form1->Playgame1Click(Form1->Playgame1); });
         else
             PlayChosen(app, ShortString(QtToAnsi(line.Story)), messages);
+        AnswerFrom(app, in, err, messages);
         // A finished play leaves the filled story read-only in Memo1, on the result screen.
         if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly())
             filled = Form1->Memo1->Text();
@@ -90,6 +134,7 @@ int PrintPlay(const TCommandLine& line, std::FILE* out, std::FILE* err) {
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
+    AskForWords = false;
     SetDialogSeam({});
 
     if (!messages.empty()) {

@@ -3,6 +3,7 @@
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
 #include "ui/Program.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
         if (int status = UseFolder(line, false)) return status;
-        return PrintPlay(line, stdout, stderr);
+        return PrintPlay(line, stdin, stdout, stderr);
     }
 
     if (int status = UseFolder(line, true)) return status;
@@ -96,5 +97,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;
     CreateProgram(app);
+    AskForWords = line.Ask;
     return app.Run();
 }

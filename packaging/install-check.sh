@@ -122,7 +122,12 @@ appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Icon)" = "$id" ] || fail "the desktop entry's icon is $(key Icon)"
 [ "$(key Terminal)" = false ] || fail "the desktop entry wants a terminal"
-[ "$(key Exec)" = "quazzle --user-folder" ] || fail "the desktop entry runs $(key Exec)"
+[ "$(key Exec | head -n 1)" = "quazzle --user-folder" ] || fail "the desktop entry runs $(key Exec | head -n 1)"
+# The one action, asking for the words.
+[ "$(key Actions)" = "Ask;" ] || fail "the desktop entry's actions are $(key Actions)"
+action="$(sed -n '/^\[Desktop Action Ask\]$/,/^\[/p' "$desktop")"
+grep -qx 'Name=Play with Your Own Words' <<<"$action" || fail "the Ask action is not named Play with Your Own Words"
+grep -qx 'Exec=quazzle --ask --user-folder' <<<"$action" || fail "the Ask action does not run quazzle --ask --user-folder"
 grep -Eq '(^|;)(Game|Education)(;|$)' <<<"$(key Categories)" || fail "Categories: $(key Categories)"
 
 tag() { sed -n "s|.*<$1[^>]*>\([^<]*\)</$1>.*|\1|p" "$metainfo"; }
@@ -133,8 +138,8 @@ grep -q '<content_rating type="oars-' "$metainfo" || fail "no OARS content ratin
 for license in metadata_license project_license; do [ -n "$(tag $license)" ] || fail "no $license"; done
 # The screenshots are the README's.
 shots="$(tag image | sed 's|.*/||' | sort | tr '\n' ' ')"
-[ "$shots" = "screenshot-help.png screenshot-result.png " ] || fail "the metainfo screenshots are $shots"
-for shot in screenshot-help.png screenshot-result.png; do
+[ "$shots" = "screenshot-ask.png screenshot-help.png screenshot-result.png " ] || fail "the metainfo screenshots are $shots"
+for shot in screenshot-ask.png screenshot-help.png screenshot-result.png; do
     grep -q "(docs/$shot)" "$root/README.md" || fail "README.md does not show docs/$shot"
 done
 
@@ -194,6 +199,10 @@ done
 before="$(cd "$work/folder" && ls -l --time-style=+%s.%N && cat ./*)"
 marked="$(cd "$work/folder" && quazzle --play marked)" || fail "--play marked failed"
 grep -Eqx 'Marked  [A-Z][A-Z ]* \.' <<<"$marked" || fail "--play marked printed: $marked"
+asked="$(cd "$work/folder" && printf '  Zebra \n' | quazzle --play marked --ask 2>"$work/prompts.txt")" ||
+    fail "--play marked --ask failed"
+[ "$asked" = "Marked  ZEBRA ." ] || fail "--play marked --ask printed: $asked"
+[ "$(cat "$work/prompts.txt")" = "NOUN? " ] || fail "--play marked --ask asked: $(cat "$work/prompts.txt")"
 played="$(cd "$work/folder" && quazzle --play SAMPLEA --seed 1)" || fail "--play SAMPLEA failed"
 [ "$(head -n 1 <<<"$played")" = "$(head -n 1 "$root/samples/SAMPLEA.DAT" | tr -d '\r')" ] ||
     fail "--play SAMPLEA printed: $played"

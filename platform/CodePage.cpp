@@ -55,3 +55,17 @@ bool FitsCodePage(const QString& text) {
         if (ToByte(c.unicode()) < 0) return false;
     return true;
 }
+
+QString KeptInCodePage(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t u = text[i].unicode();
+        if (ToByte(u) >= 0) {
+            kept.append(QChar(u));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // both halves of the one character
+        }
+    }
+    return kept;
+}

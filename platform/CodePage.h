@@ -12,3 +12,5 @@ QString AnsiToQt(std::string_view bytes);
 std::string QtToAnsi(const QString& text);
 // False when some character of the text has no byte in the code page.
 bool FitsCodePage(const QString& text);
+// The text less every character the code page cannot hold.
+QString KeptInCodePage(const QString& text);

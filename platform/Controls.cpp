@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QValidator>
 #include <algorithm>
 #include <functional>
 
@@ -323,6 +324,23 @@ void TEdit::SetMaxLength(int length) {
     std::string* held = Held();
     if (held && held->size() > static_cast<std::size_t>(Bare()->maxLength()))
         held->resize(static_cast<std::size_t>(Bare()->maxLength()));
+}
+
+namespace {
+
+// Takes a change of the box's text only when the code page holds every character of it.
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*pos*/) const override {
+        return FitsCodePage(input) ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+void TEdit::RefuseOutsideCodePage() {
+    if (!Bare()->validator()) Bare()->setValidator(new CodePageValidator(Bare()));
 }
 
 void TEdit::ApplyDesign(const TDesign& d) {

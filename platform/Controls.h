@@ -175,6 +175,9 @@ public:
     void Clear() { SetText(""); }
     int MaxLength() const;
     void SetMaxLength(int length);
+    // From now on the box refuses, as it is typed or pasted, a character the code page cannot
+    // hold: what the user sees is what the program gets.
+    void RefuseOutsideCodePage();
     // The box itself, holding the edit's text.
     QLineEdit* LineEdit() const;
     void ApplyDesign(const TDesign& design) override;

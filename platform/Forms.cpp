@@ -29,6 +29,9 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape && m_form->ClickCancelButton()) return;
+        // An edit box passes Enter on to its window.
+        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && m_form->ClickDefaultButton()) return;
         QWidget::keyPressEvent(event);
     }
 
@@ -184,9 +187,17 @@ void TForm::SetColor(TColor color) {
 }
 
 bool TForm::ClickCancelButton() {
+    return ClickButton(&TButton::Cancel);
+}
+
+bool TForm::ClickDefaultButton() {
+    return ClickButton(&TButton::Default);
+}
+
+bool TForm::ClickButton(bool (TButton::*kind)() const) {
     for (auto& control : m_controls) {
         auto* button = dynamic_cast<TButton*>(control.get());
-        if (button && button->Cancel() && button->Visible() && button->Widget()->isEnabled()) {
+        if (button && (button->*kind)() && button->Visible() && button->Widget()->isEnabled()) {
             DispatchEvent([button] { button->Click(); });
             return true;
         }

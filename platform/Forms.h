@@ -73,8 +73,11 @@ public:
 
     // Escape clicks the window's cancel button, when it has a visible one.
     bool ClickCancelButton();
+    // Enter clicks the window's default button while it can take the focus: shown and enabled.
+    bool ClickDefaultButton();
 
 private:
+    bool ClickButton(bool (TButton::*kind)() const);
     QWidget* m_window;
     QWidget* m_client;
     std::unique_ptr<TMainMenu> m_menu;

@@ -7,8 +7,10 @@
 # activation rule (a click on the main window closes it, a message box over it does not), that the
 # plain message box is centred on the screen by its own frame, that "&Help" from the word list
 # screen keeps the word type box in sight, that the window sizes both ways with its controls in
-# place, and that "&Exit" from the keyboard ends the program; then, under fluxbox, a window
-# manager of other frames, that the message box is centred there too.
+# place, and that "&Exit" from the keyboard ends the program; that with --ask a story is asked
+# for word by word, answered by typing and Enter, and filled with the words typed, writing
+# nothing; then, under fluxbox, a window manager of other frames, that the message box is centred
+# there too.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -380,6 +382,68 @@ app_status=0
 wait "$app_pid" || app_status=$?
 app_pid=""
 [ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
+
+# --- --ask: the words typed, each sent with Enter, fill the story
+
+mkdir "$work/ask"
+printf 'noun\r\nverb\r\n' >"$work/ask/wordtype.w"
+printf 'dog\r\n' >"$work/ask/wordlist.0"
+printf 'jump\r\n' >"$work/ask/wordlist.1"
+printf 'The *noun* likes to *verb*.\r\n' >"$work/ask/ASK.DAT"
+folder_state() { (cd "$work/ask" && ls -lA --time-style=+%s.%N && cat ./*); }
+ask_before="$(folder_state)"
+(
+    cd "$work/ask"
+    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    exec "$program" --ask
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+if ! wait_until 20 shown_or_ended Quazzle || ended; then
+    fail "no window titled Quazzle appeared with --ask"
+fi
+wid="$(windows_named Quazzle | head -n 1)"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+wait_until 10 is_active || fail "the window did not become active with --ask"
+geometry="$(xwininfo -id "$wid")"
+X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+WIDTH="$(field Width)" HEIGHT="$(field Height)"
+# The star-word's blue band, right of the entry, below the menu bar: one column read at once.
+band_seen() {
+    import -window root -crop "1x80+$((X + 420))+$((Y + 140))" +repage -depth 8 txt:- | grep -qi '#0000FF'
+}
+band_seen && fail "the blue band shows before a play"
+xdotool key --clearmodifiers alt+r
+wait_until 10 band_seen || fail "Alt+R with --ask did not ask for a word"
+xdotool type --delay 20 '  Zebra '
+sleep 0.3
+shoot "$out/ask.png"
+not_blank "$out/ask.png"
+xdotool key --clearmodifiers Return
+band_seen || fail "the first Enter ended the asking"
+xdotool type --delay 20 dance
+xdotool key --clearmodifiers Return
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "the second Enter did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
+band_seen && fail "the blue band stays on the result screen"
+xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
+printf '' | xclip -selection clipboard
+xdotool key --clearmodifiers ctrl+a ctrl+c
+wait_until 5 copied || fail "nothing of the asked story came through the clipboard"
+asked="$(xclip -o -selection clipboard | tr -d '\r')"
+[ "$asked" = "The  ZEBRA  likes to  DANCE ." ] || fail "the asked story reads: $asked"
+[ "$(folder_state)" = "$ask_before" ] || fail "the asked play changed its folder"
+echo "x11-check: --ask filled \"$asked\" with the two words typed"
+if [ "$save_docs" -eq 1 ]; then
+    cp "$out/ask.png" "$root/docs/screenshot-ask.png"
+    echo "x11-check: saved docs/screenshot-ask.png"
+fi
+open_file_menu
+xdotool key --clearmodifiers e
+wait_until 10 ended || fail "File, Exit did not end the program started with --ask"
+app_status=0
+wait "$app_pid" || app_status=$?
+app_pid=""
+[ "$app_status" -eq 0 ] || fail "the program started with --ask ended with status $app_status"
 
 # --- the plain message box under a window manager of other frames: the program again, fluxbox
 

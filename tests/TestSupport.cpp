@@ -102,6 +102,7 @@ void ProgramTest::TearDown() {
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
+    AskForWords = false;
     dialogs.reset();
     dir.reset();
 }

@@ -77,6 +77,12 @@ protected:
         process.setProcessEnvironment(Environment());
         return Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments, in);
     }
+    // The same, with these bytes and then the end on standard input.
+    Outcome Answered(const QStringList& arguments, const QByteArray& input) {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        return Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments, {}, &input);
+    }
 
     // A terminal's environment without a display, in a C locale (system error texts in English).
     QProcessEnvironment Environment() const {
@@ -92,9 +98,13 @@ protected:
 
     // Runs a program set up by the caller to its end; what it printed, unless sent elsewhere.
     Outcome Run(QProcess& process, const QString& program, const QStringList& arguments,
-                const fs::path& in = {}) {
+                const fs::path& in = {}, const QByteArray* input = nullptr) {
         process.setWorkingDirectory(QString::fromStdString((in.empty() ? work : in).string()));
         process.start(program, arguments);
+        if (input) {
+            process.write(*input);
+            process.closeWriteChannel();
+        }
         Outcome run;
         if (!process.waitForFinished(60000)) {
             ADD_FAILURE() << "the program did not end: " << process.errorString().toStdString();
@@ -167,7 +177,7 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: quazzle [options] [FOLDER]\n")) << help.out;
-    for (const char* option : {"--help", "--version", "--play <NAME>", "--random", "--seed <N>",
+    for (const char* option : {"--help", "--version", "--play <NAME>", "--random", "--seed <N>", "--ask",
                                "--user-folder", "--init", "FOLDER"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(Snapshot(work).empty());
@@ -203,6 +213,7 @@ const UsageCase kUsageCases[] = {
     {"TwoFolders", {"one", "two"}, "Only one FOLDER can be given."},
     {"EmptyFolder", {""}, "The FOLDER is empty."},
     {"FolderAndUserFolder", {"--user-folder", "one"}, "Give either FOLDER or --user-folder, not both."},
+    {"AskWithInit", {"--init", "--ask"}, "--ask does not go with --init."},
 };
 // clang-format on
 
@@ -274,6 +285,85 @@ TEST_F(CommandLineTest, EveryRandomPlayDrawsAfresh) {
         seen.insert(run.out);
     }
     EXPECT_GT(seen.size(), 1u);
+}
+
+// Asked on the terminal: one prompt on standard error per star-word, one line of standard input
+// for it; the story on standard output, nothing else there.
+struct AskedRow {
+    QStringList arguments;
+    QByteArray input;
+    std::string out, err;
+    int status = 0;
+};
+using AskedCase = Named<AskedRow>;
+
+class AskedTest : public CommandLineTest, public ::testing::WithParamInterface<AskedCase> {};
+
+TEST_P(AskedTest, FillsEachStarWordWithItsLine) {
+    WriteFile(work / "wordtype.w", "noun\r\nverb\r\nplace\r\n");
+    WriteFile(work / "wordlist.0", "dog\r\n");
+    WriteFile(work / "wordlist.1", "jump\r\n");
+    WriteFile(work / "wordlist.2", "park\r\n");
+    WriteFile(work / "ASK.DAT", "The *noun* likes to *verb*.\r\nAt the *place* it stays.\r\n");
+    fs::create_directory(work / "plain");
+    WriteFile(work / "plain" / "PLAIN.DAT", "No stars.\r\n");
+    Files before = Snapshot(work);
+    Outcome run = Answered(GetParam().arguments, GetParam().input);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+const std::string kAskPrompts = "NOUN? \nVERB? \nPLACE? \n";
+const QStringList kPlayAsk = {"--play", "ask", "--ask"};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(CommandLine, AskedTest, ::testing::Values(
+    AskedCase{"WordsPiped", {kPlayAsk, "Zebra\n  dance \nBig Park\n",
+        "The  ZEBRA  likes to  DANCE .\nAt the  BIG PARK  it stays.\n", kAskPrompts}},
+    AskedCase{"EmptyLinesDraw", {kPlayAsk, "\n   \nzoo\n",
+        "The  DOG  likes to  JUMP .\nAt the  ZOO  it stays.\n", kAskPrompts}},
+    // The end of the input draws every word left, and asks no more.
+    AskedCase{"EarlyEndDrawsTheRest", {kPlayAsk, "cat\n",
+        "The  CAT  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \nVERB? \n"}},
+    AskedCase{"NoInputAtAll", {kPlayAsk, "",
+        "The  DOG  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \n"}},
+    AskedCase{"LastLineWithoutItsBreak", {kPlayAsk, "cat\nrun",
+        "The  CAT  likes to  RUN .\nAt the  PARK  it stays.\n", kAskPrompts}},
+    AskedCase{"CrLfLines", {kPlayAsk, "cat\r\nrun\r\nhome\r\n",
+        "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
+    AskedCase{"LinesBeyondTheStarWordsAreLeft", {kPlayAsk, "a\nb\nc\nd\ne\n",
+        "The  A  likes to  B .\nAt the  C  it stays.\n", kAskPrompts}},
+    // UTF-8 in and out; what Windows-1252 cannot hold is left out, as the window's entry refuses it.
+    AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
+        "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n", kAskPrompts}},
+    AskedCase{"RandomStory", {{"--random", "--ask"}, "cat\nrun\nhome\n",
+        "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
+    AskedCase{"NothingToAskFor", {{"--play", "plain", "--ask", "plain"}, "cat\n", "", "Problem with saved game\n", 1}},
+    AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "No story named none\n", 1}}),
+    CaseName());
+// clang-format on
+
+// Empty answers draw as a play does, so with a seed an asked play with nothing typed prints what
+// the play without asking prints.
+TEST_F(CommandLineTest, AnAskedPlayDrawsWithTheSeedAsAPlayDoes) {
+    CopySamples(work);
+    for (QStringList play : {QStringList{"--play", "SAMPLEB"}, QStringList{"--random"}}) {
+        SCOPED_TRACE(play.join(' ').toStdString());
+        Outcome drawn = Quazzle(play + QStringList{"--seed", "7"});
+        ASSERT_EQ(drawn.status, 0) << drawn.err;
+        Outcome ended = Answered(play + QStringList{"--ask", "--seed", "7"}, "");
+        Outcome empty = Answered(play + QStringList{"--ask", "--seed", "7"}, QByteArray(100, '\n'));
+        EXPECT_EQ(ended.out, drawn.out);
+        EXPECT_EQ(empty.out, drawn.out);
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '?'), 1) << "asked again after the end";
+        // Typed words draw nothing: the draws left are the same.
+        Outcome again = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");
+        Outcome twice = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");
+        EXPECT_EQ(again.out, twice.out);
+        EXPECT_NE(again.out.find(" FIG "), std::string::npos) << again.out;
+    }
 }
 
 TEST_F(CommandLineTest, TextIsPrintedInUtf8) {

@@ -180,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Edit2", "Button3"},
                    false,
                    false},
-        ScreenCase{{"Result"}, [] { Choose(Form1->Playgame1); }, {"Label1", "Memo1"}, false, false}),
+        ScreenCase{{"Result"}, [] { Choose(Form1->Playgame1); }, {"Label1", "Memo1"}, false, false},
+        ScreenCase{{"Asking"},
+                   [] {
+                       AskForWords = true;
+                       Choose(Form1->Playgame1);
+                   },
+                   {"Label1", "Label2", "Button2", "Edit1"},
+                   false,
+                   false}),
     CaseName());
 
 // Buttons and labels by their captions, the boxes by what they hold.

@@ -119,4 +119,15 @@ TEST_F(TextFit, OnEveryScreenOfEveryWindow) {
     }
 }
 
+// The asking screen: the star-word in its band, and "&Next".
+TEST_F(TextFit, OnTheAskingScreen) {
+    AskForWords = true;
+    Choose(Form1->ChooseGame1);
+    PickStory("ZOOKEEPS");
+    Press(Form2->Button2);
+    QApplication::processEvents();
+    ASSERT_EQ(Form1->Label2->Caption(), "NOUN");
+    EXPECT_EQ(ExpectEverythingShownFits(), 3);
+}
+
 } // namespace

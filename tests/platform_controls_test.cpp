@@ -376,6 +376,26 @@ TEST_F(PlatformControls, TypedCharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(edit->Text().str(), "?\xE9\x80");
 }
 
+// Refused as typed or pasted, so the box shows only what the program gets; a paste holding one
+// such character is refused whole, as a box refuses any change it cannot take.
+TEST_F(PlatformControls, AnEditCanRefuseCharactersOutsideTheCodePage) {
+    edit->RefuseOutsideCodePage();
+    edit->RefuseOutsideCodePage();
+    TypeText(edit->LineEdit(), QString::fromUtf8("a\u4E2D\u00E9\xF0\x9F\x98\x80\u20ACb"));
+    EXPECT_EQ(edit->LineEdit()->text(), QStringLiteral("a\u00E9\u20ACb"));
+    EXPECT_EQ(edit->Text().str(), "a\xE9\x80"
+                                  "b");
+    edit->LineEdit()->insert(QStringLiteral("x\u4E2Dy"));
+    EXPECT_EQ(edit->Text().str(), "a\xE9\x80"
+                                  "b");
+    edit->LineEdit()->insert(QStringLiteral("xy"));
+    EXPECT_EQ(edit->Text().str(), "a\xE9\x80"
+                                  "bxy");
+    // The other box keeps the usual rule.
+    TypeText(name->LineEdit(), QStringLiteral("\u4E2D"));
+    EXPECT_EQ(name->Text().str(), "?");
+}
+
 TEST(PlatformColour, NumbersHoldBlueHighAndRedLow) {
     struct {
         TColor number;

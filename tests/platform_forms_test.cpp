@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -438,6 +439,35 @@ TEST_F(PlatformForms, EscapeClicksAVisibleCancelButtonOnly) {
     exitButton->Hide();
     QTest::keyClick(chooser->Window(), Qt::Key_Escape);
     EXPECT_EQ(exits, 1);
+}
+
+// An edit box passes Enter on: it clicks the window's default button while the button can take
+// the focus, once, and never another button.
+TEST_F(PlatformForms, EnterInAnEditClicksTheShownDefaultButton) {
+    TEdit* entry = chooser->Add<TEdit>();
+    TButton* nextButton = chooser->Add<TButton>();
+    chooser->ApplyLayout(
+        {{entry, 10, 10, 100, 24, "", true, 0},
+         {nextButton, 200, 10, 89, 33, "&Next", true, 1, clDefault, nullptr, doDefaultButton}});
+    int nexts = 0;
+    int goes = 0;
+    nextButton->OnClick = [&](TObject*) { ++nexts; };
+    chooser->Button->OnClick = [&](TObject*) { ++goes; };
+    chooser->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser->Window()));
+    QTest::keyClick(entry->LineEdit(), Qt::Key_Return);
+    QTest::keyClick(entry->LineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(nexts, 2);
+    // On the default button itself, Enter clicks it once.
+    QTest::keyClick(nextButton->Button(), Qt::Key_Return);
+    EXPECT_EQ(nexts, 3);
+    nextButton->Widget()->setEnabled(false);
+    QTest::keyClick(entry->LineEdit(), Qt::Key_Return);
+    nextButton->Widget()->setEnabled(true);
+    nextButton->Hide();
+    QTest::keyClick(entry->LineEdit(), Qt::Key_Return);
+    EXPECT_EQ(nexts, 3);
+    EXPECT_EQ(goes, 0);
 }
 
 // --- the dialog seam

@@ -212,6 +212,25 @@ TEST(PlatformCodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_TRUE(FitsCodePage(QStringLiteral("\u20AC\u0160\u00E9")));
 }
 
+TEST(PlatformCodePage, KeptInCodePageLeavesOutWhatItCannotHold) {
+    const struct {
+        QString text, kept;
+    } rows[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {QStringLiteral("a\u4E2Db"), QStringLiteral("ab")},
+        {QStringLiteral("\u20AC\u0160\u00E9\u00FF"), QStringLiteral("\u20AC\u0160\u00E9\u00FF")},
+        {QString(QChar(char16_t(0x0080))), QString()},
+        // Both halves of a character beyond the basic plane go, and nothing of it stays.
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y"), QStringLiteral("xy")},
+        {QString(QChar(char16_t(0xD800))) + QStringLiteral("z"), QStringLiteral("z")},
+        {QString(), QString()},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(KeptInCodePage(row.text), row.kept) << row.text.toStdString();
+        EXPECT_TRUE(FitsCodePage(KeptInCodePage(row.text)));
+    }
+}
+
 // --- errors
 
 TEST(PlatformRaiseError, PutsTheFileNameInPlaceOfThePlaceholder) {

@@ -20,6 +20,7 @@ bool OpenStarAtEnd = false;
 ShortString CurrentStory;
 int NewStory = 0;
 bool FirstActivation = false;
+bool AskForWords = false;
 
 const char* const PurchaseMessage = "Try Quazzle for as long as you like before you buy it.\r\n"
                                     "If you enjoy it, please send $15 to the address below:\r\n"

@@ -80,6 +80,12 @@ public:
 private:
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
+    // The fill step itself; Button2Click ends an asked play that fails in it.
+    void FillStep();
+    // Fills the star-word that ran into the story's end with Edit1's word, closing the last line.
+    void CloseOpenStar();
+    // Asks the player for the word of the star-word in Label2.
+    void AskForWord();
 };
 
 extern TForm1* Form1;
@@ -98,6 +104,9 @@ extern ShortString CurrentStory;
 extern int NewStory;
 // Set at creation, cleared by the first activation.
 extern bool FirstActivation;
+// For the whole run (--ask): every play asks the player for the word of each star-word, an entry
+// left empty drawing one; else every word is drawn.
+extern bool AskForWords;
 
 // The text of "&Purchase".
 extern const char* const PurchaseMessage;

@@ -77,23 +77,62 @@ void TForm1::AppendWord() {
 }
 
 void TForm1::Button2Click(TObject*) {
-    PickWord();
+    if (!AskForWords) {
+        FillStep();
+        return;
+    }
+    try {
+        FillStep();
+    } catch (...) {
+        // A failed step ends an asked play as it ends any play: the story stays hidden.
+        using enum TScreenChange;
+        ApplyScreen({
+            {{Label2, Edit1, Button2}, Hide},
+        });
+        throw;
+    }
+}
+
+void TForm1::FillStep() {
+    // Asked, the word the player typed fills the star-word; an empty or blank entry draws one.
+    if (!AskForWords || TrimLower(Edit1->Text().view()).empty()) {
+        PickWord();
+        // The player is asked once a star-word: a blank item drawn is drawn again at once.
+        while (AskForWords && TrimLower(Edit1->Text().view()).empty()) PickWord();
+    }
     if (TrimLower(Edit1->Text().view()).empty()) return;
+    if (OpenStarAtEnd) {
+        // Asked only: the word for the star-word that ran into the story's end.
+        CloseOpenStar();
+        ShowFilledStory();
+        return;
+    }
     AppendWord();
     ScanStory();
     Edit1->Clear();
-    if (!StoryDone) return;
+    if (!StoryDone) {
+        if (AskForWords) AskForWord();
+        return;
+    }
     if (OpenStarAtEnd) {
         // The last star-word ran into the story's end: it is filled as one the line end closed,
         // and the text gathered for the last line is kept.
+        if (AskForWords) {
+            AskForWord();
+            return;
+        }
         PickWord();
-        AppendWord();
-        Memo2->Lines().Add(OutLine.view());
-        OutLine.clear();
-        Edit1->Clear();
-        OpenStarAtEnd = false;
+        CloseOpenStar();
     }
     ShowFilledStory();
+}
+
+void TForm1::CloseOpenStar() {
+    AppendWord();
+    Memo2->Lines().Add(OutLine.view());
+    OutLine.clear();
+    Edit1->Clear();
+    OpenStarAtEnd = false;
 }
 
 void TForm1::ShowFilledStory() {

@@ -29,10 +29,30 @@ void TForm1::PlayStory(const ShortString& fileName) {
         ShowMessage("Problem with saved game");
         return;
     }
+    if (AskForWords) {
+        // Each fill step is the player's "&Next".
+        AskForWord();
+        return;
+    }
     // Never back to the message loop until the story is done.
     do {
         Button2->Click();
     } while (!StoryDone);
+}
+
+void TForm1::AskForWord() {
+    using enum TScreenChange;
+    Edit1->RefuseOutsideCodePage();
+    ApplyScreen({
+        {{Edit1}, Empty},
+        {{Label2, Edit1, Button2}, Show},
+        {{Edit1}, Focus},
+    });
+    // What a screen reader reads for the entry: the star-word it wants.
+    ShortString starWord = Label2->Caption();
+    ShortString name("Word");
+    if (!starWord.empty()) name = "Word for " + starWord;
+    Edit1->SetAccessibleName(name.view());
 }
 
 void TForm1::StoryCommandScreen() {
@@ -43,6 +63,11 @@ void TForm1::StoryCommandScreen() {
           Button6, Button7, Label4},
          Hide},
     });
+    // A play left while it asks ends here; without asking these three are never on the screen.
+    if (AskForWords)
+        ApplyScreen({
+            {{Label2, Edit1, Button2}, Hide},
+        });
 }
 
 void TForm1::Playgame1Click(TObject*) {
