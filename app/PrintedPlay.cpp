@@ -128,13 +128,8 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
             filled = Form1->Memo1->Text();
         else if (messages.empty())
             messages.push_back("The story was not filled");
-        app.DestroyForms();
+        EndProgram(app);
     }
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    Form4 = nullptr;
-    AskForWords = false;
     SetDialogSeam({});
 
     if (!messages.empty()) {

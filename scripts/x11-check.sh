@@ -230,6 +230,17 @@ open_file_menu() {
         fail "Alt+F did not open the File menu"
 }
 
+# File, Exit from the keyboard; the program must end, and cleanly. $1 names the program's run.
+exit_from_keyboard() {
+    open_file_menu
+    xdotool key --clearmodifiers e
+    wait_until 10 ended || fail "File, Exit did not end $1"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "$1 ended with status $status"
+}
+
 xdotool key --clearmodifiers alt+l
 wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser"
 # The chooser's outer corner, frame included, stands where its design places it.
@@ -375,13 +386,7 @@ echo "x11-check: the main window sizes smaller and larger"
 
 # --- File, Exit from the keyboard ends the program
 
-open_file_menu
-xdotool key --clearmodifiers e
-wait_until 10 ended || fail "File, Exit did not end the program"
-app_status=0
-wait "$app_pid" || app_status=$?
-app_pid=""
-[ "$app_status" -eq 0 ] || fail "the program ended with status $app_status"
+exit_from_keyboard "the program"
 
 # --- --ask: the words typed, each sent with Enter, fill the story
 
@@ -437,13 +442,7 @@ if [ "$save_docs" -eq 1 ]; then
     cp "$out/ask.png" "$root/docs/screenshot-ask.png"
     echo "x11-check: saved docs/screenshot-ask.png"
 fi
-open_file_menu
-xdotool key --clearmodifiers e
-wait_until 10 ended || fail "File, Exit did not end the program started with --ask"
-app_status=0
-wait "$app_pid" || app_status=$?
-app_pid=""
-[ "$app_status" -eq 0 ] || fail "the program started with --ask ended with status $app_status"
+exit_from_keyboard "the program started with --ask"
 
 # --- the plain message box under a window manager of other frames: the program again, fluxbox
 

@@ -97,12 +97,8 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    if (app) EndProgram(*app);
     app.reset();
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    Form4 = nullptr;
-    AskForWords = false;
     dialogs.reset();
     dir.reset();
 }

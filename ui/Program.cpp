@@ -14,3 +14,12 @@ void CreateProgram(TApplication& app) {
     app.CreateForm(Form3);
     app.CreateForm(Form4);
 }
+
+void EndProgram(TApplication& app) {
+    app.DestroyForms();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+    AskForWords = false;
+}

@@ -5,3 +5,7 @@
 class TApplication;
 
 void CreateProgram(TApplication& app);
+
+// Ends the program without ending the process: its windows go, the names of the four and the
+// run's asking with them, so a next start begins as the first did.
+void EndProgram(TApplication& app);
