@@ -68,6 +68,24 @@ protected:
 // Splits a text at CR LF; a final CR LF adds no empty line.
 std::vector<std::string> TextLines(const std::string& text);
 
+// Texts whose breaks, blanks, long lines and ends (NUL, Ctrl-Z) fall on and around the edges of
+// the 32-byte blocks and the 2 KiB stretches a vector count takes at a time, and made-up texts of
+// breaks, blanks and letters of every length up to a few blocks.
+std::vector<std::string> LineEdgeTexts();
+// While it lives, line counts take the vector way (where the processor has one) or the plain way.
+class CountWay {
+public:
+    explicit CountWay(bool vector);
+    ~CountWay();
+    CountWay(const CountWay&) = delete;
+    CountWay& operator=(const CountWay&) = delete;
+};
+
+// Loads a line file as the program loads one, after its probe; when the probe finds it absent
+// the load is made all the same, so that its own failure shows.
+class TItemModel;
+void LoadAfterProbe(TItemModel& items, const std::string& fileName);
+
 // Makes the disk look full: writes past the given size fail (SIGXFSZ ignored) until destroyed.
 class FileSizeLimit {
 public:

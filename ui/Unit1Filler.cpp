@@ -3,7 +3,6 @@
 #include "filling/StoryScanner.h"
 #include "platform/RunTime.h"
 #include "platform/Screens.h"
-#include "store/LineFile.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
@@ -51,21 +50,14 @@ void TForm1::PickWord() {
     if (ComboBox1->Items().Count() > 0) {
         LookupType = LowerLetters(Label2->Caption().view());
         int position = FindType(*ComboBox1, LookupType.view());
-        if (position >= 0) {
-            // Emptied and loaded as one change of the list: a word file that fails the probe, or
-            // cannot be read after all, leaves it empty.
-            std::string fileName = WordFileName(position);
-            TProbe probe;
-            if (!ProbeFile(fileName, probe)) {
-                ListBox1->Items().Clear();
-            } else {
-                LoadLineFile(ListBox1->Items(), fileName, probe, TUnreadFile::EmptiesList);
-                const TItemModel& items = ListBox1->Items();
-                // One draw among the usable words: the same chances as drawing again after a blank.
-                // The list is put in order only when someone looks at it.
-                int usable = items.UsableCount();
-                if (usable > 0) word = items.UsableAt(rtl::Random(usable));
-            }
+        // The list is emptied and loaded as one change: a word file that fails the probe, or
+        // cannot be read after all, leaves it empty.
+        if (position >= 0 && LoadWords(*ListBox1, position, TUnreadFile::EmptiesList)) {
+            const TItemModel& items = ListBox1->Items();
+            // One draw among the usable words: the same chances as drawing again after a blank.
+            // The list is put in order only when someone looks at it.
+            int usable = items.UsableCount();
+            if (usable > 0) word = items.UsableAt(rtl::Random(usable));
         }
     }
     Edit1->SetText(word.view());
