@@ -54,21 +54,28 @@ public:
         : m_buffer(1 << 16), m_plainCount(plainCount), m_probe(probe) {}
 
     void Run(const std::string& fileName) {
+        // With the probe, the file's size is known: a read with room for a byte more than it
+        // holds reads it whole at once (a regular file reads short only at its end), as a play's
+        // load does. Without, reads go on until one gives nothing.
+        std::size_t probed = 0;
         if (m_probe) {
             int probe = ::open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
             struct stat st {};
             if (probe < 0 || ::fstat(probe, &st) != 0) std::abort();
             ::close(probe);
+            probed = static_cast<std::size_t>(st.st_size) + 1;
         }
         int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) std::abort();
+        if (m_buffer.size() < probed) m_buffer.resize(probed);
         std::size_t size = 0;
         for (;;) {
             if (size == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
-            ssize_t got = ::read(fd, m_buffer.data() + size, m_buffer.size() - size);
+            std::size_t room = m_buffer.size() - size;
+            ssize_t got = ::read(fd, m_buffer.data() + size, room);
             if (got < 0) std::abort();
-            if (got == 0) break;
             size += static_cast<std::size_t>(got);
+            if (got == 0 || (m_probe && static_cast<std::size_t>(got) < room)) break;
         }
         ::close(fd);
         auto lines = m_plainCount

@@ -24,11 +24,20 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time of this thread: unlike the clock on the wall, it leaves out the time other
+// programs had the processor.
+double CpuMs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 long MinorFaults() {
     rusage usage {};
@@ -62,8 +71,8 @@ int main(int argc, char** argv) {
     const ShortString story(argv[3]);
     const ShortString fileName = story + ".DAT";
 
-    std::vector<double> ms;
-    long faults = 0;
+    std::vector<double> ms, cpu;
+    std::vector<long> faults;
     bool filled = true;
     {
         TApplication app;
@@ -75,6 +84,7 @@ int main(int argc, char** argv) {
             Form1->Memo1->Hide();
             LoadStory(*Form1->Memo1, story);
             long before = MinorFaults();
+            double cpuStart = CpuMs();
             auto start = Clock::now();
             if (mode == "play") {
                 Form1->PlayStory(fileName);
@@ -83,13 +93,18 @@ int main(int argc, char** argv) {
                 for (const auto& name : stars) floor.Run(name);
             }
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            faults += MinorFaults() - before;
+            cpu.push_back(CpuMs() - cpuStart);
+            faults.push_back(MinorFaults() - before);
             if (mode == "play")
                 filled = filled && dialogs == 0 && Form1->Memo1->Visible() &&
                          Form1->Memo1->Text().find("UNKNOWN") == std::string::npos;
         }
     }
     for (double m : ms) std::printf("%.3f ", m);
-    std::printf("faults %ld\n", faults);
+    std::printf("cpu");
+    for (double m : cpu) std::printf(" %.3f", m);
+    std::printf(" faults");
+    for (long f : faults) std::printf(" %ld", f);
+    std::printf("\n");
     return filled ? 0 : 1;
 }

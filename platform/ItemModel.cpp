@@ -242,8 +242,17 @@ std::string_view TItemModel::UsableAt(int k) const {
 
 int TItemModel::IndexOf(std::string_view item) const {
     Order();
+    // No item is longer than 255 characters. The text is folded once, and an item of another
+    // length is passed over without a look at its characters.
+    if (item.size() > ShortString::MaxLength) return -1;
+    ShortString folded = LowerLetters(item);
+    auto equal = [&folded](std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (FoldLetter(text[i]) != folded[i]) return false;
+        return true;
+    };
     for (std::size_t i = 0; i < m_spans.size(); ++i)
-        if (SameText(Text(m_spans[i]), item)) return static_cast<int>(i);
+        if (m_spans[i].Length == folded.size() && equal(Text(m_spans[i]))) return static_cast<int>(i);
     return -1;
 }
 

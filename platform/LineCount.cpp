@@ -38,15 +38,22 @@ void MarkAt(std::size_t i, std::size_t ends, TLineMarks* marks) {
 
 // The count from i to `to`, byte by byte, added to `count`.
 void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
-    for (; i < to; ++i) {
+    while (i < to) {
         MarkAt(i, count.Ends, marks);
-        if (IsStop(text[i])) {
-            count.Stop = i;
-            return;
+        // Up to the place of the next mark.
+        std::size_t stop = marks ? std::min(to, (i / kMarkStep + 1) * kMarkStep) : to;
+        for (; i < stop; ++i) {
+            char c = text[i];
+            // Every byte above CR but Ctrl-Z is an ordinary character.
+            if (static_cast<unsigned char>(c) > '\r' && c != '\x1A') continue;
+            if (IsStop(c)) {
+                count.Stop = i;
+                return;
+            }
+            if (!IsLineEnd(text, i)) continue;
+            ++count.Ends;
+            if (i + 1 < text.size() && IsLow(text[i + 1])) count.MayHaveBlanks = true;
         }
-        if (!IsLineEnd(text, i)) continue;
-        ++count.Ends;
-        if (i + 1 < text.size() && IsLow(text[i + 1])) count.MayHaveBlanks = true;
     }
 }
 
@@ -67,19 +74,6 @@ __attribute__((target("avx2"))) inline __m256i EndsOf(__m256i here, __m256i next
                            _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
 }
 
-// The bytes up to the blank.
-__attribute__((target("avx2"))) inline __m256i Low(__m256i v) {
-    return _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(' ')), v);
-}
-
-// The NUL and Ctrl-Z bytes: the lookup by the low four bits gives back the byte itself for
-// those two alone.
-__attribute__((target("avx2"))) inline __m256i Stops(__m256i v) {
-    const __m256i stopOf = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x1A, -1, -1, -1, -1, 0));
-    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stopOf, v), v);
-}
-
 struct TBlockCount {
     std::size_t Ends;
     bool MayHaveBlanks;
@@ -87,24 +81,32 @@ struct TBlockCount {
 };
 
 // The `length` bytes at p, a multiple of 32 up to kMarkStep; p[length] is read as the byte after
-// them. The line ends are counted in one byte counter per column of 32.
+// them. The line ends are counted in one byte counter per column of 32; the bytes after them and
+// the NULs and Ctrl-Zs are each looked for with one running maximum or minimum.
 __attribute__((target("avx2"))) TBlockCount CountBlock(const char* p, std::size_t length) {
     static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
+    const __m256i pastBlank = _mm256_set1_epi8(' ' + 1);
+    const __m256i ctrlZ = _mm256_set1_epi8('\x1A');
     __m256i counts = _mm256_setzero_si256();
-    __m256i blanks = _mm256_setzero_si256();
-    __m256i stops = _mm256_setzero_si256();
+    __m256i after = _mm256_setzero_si256();
+    __m256i least = _mm256_set1_epi8(-1);
+#pragma GCC unroll 2
     for (std::size_t q = 0; q < length; q += 32) {
         __m256i here = Load(p + q);
         __m256i next = Load(p + q + 1);
         __m256i ends = EndsOf(here, next);
         counts = _mm256_sub_epi8(counts, ends);
-        blanks = _mm256_or_si256(blanks, _mm256_and_si256(ends, Low(next)));
-        stops = _mm256_or_si256(stops, Stops(here));
+        // The byte after a line end less 0x21: 0xDF or more for a byte up to the blank.
+        after = _mm256_max_epu8(after, _mm256_and_si256(ends, _mm256_sub_epi8(next, pastBlank)));
+        // 0 for a NUL or a Ctrl-Z, and for no other byte.
+        least = _mm256_min_epu8(least, _mm256_min_epu8(here, _mm256_xor_si256(here, ctrlZ)));
     }
     __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
     auto ends = static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                          _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
-    return {ends, !_mm256_testz_si256(blanks, blanks), !_mm256_testz_si256(stops, stops)};
+    __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(after, _mm256_set1_epi8(static_cast<char>(0xDF))), after);
+    __m256i stops = _mm256_cmpeq_epi8(least, _mm256_setzero_si256());
+    return {ends, !_mm256_testz_si256(low, low), !_mm256_testz_si256(stops, stops)};
 }
 
 // The count from i on in blocks of kMarkStep bytes (the last one shorter), added to `count`, up

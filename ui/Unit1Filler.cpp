@@ -14,7 +14,7 @@ void TForm1::ScanStory() {
         TCopyStop stop = CopyToStar(line.view(), CharPos, OutLine);
         CharPos = stop.CharPos;
         if (stop.AtStar) {
-            ReadStarWord();
+            ReadStarWord(line.view());
             return;
         }
         Memo2->Lines().Add(OutLine.view());
@@ -29,15 +29,14 @@ void TForm1::ScanStory() {
     }
 }
 
-void TForm1::ReadStarWord() {
-    TMemoLines& lines = Memo1->Lines();
-    TStarWord word = ReadStarWordAt(lines.Get(LineNo - 1).view(), CharPos);
+void TForm1::ReadStarWord(std::string_view line) {
+    TStarWord word = ReadStarWordAt(line, CharPos);
     CharPos = word.CharPos;
     if (word.ClosedByLineEnd) {
         // The output line stays open: the next line's text continues it.
         ++LineNo;
         CharPos = 1;
-        if (LineNo > lines.Count()) {
+        if (LineNo > Memo1->Lines().Count()) {
             StoryDone = true;
             OpenStarAtEnd = true;
         }
