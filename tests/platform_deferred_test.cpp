@@ -11,6 +11,7 @@
 
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QWidget>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -100,6 +101,46 @@ TEST_F(DeferredList, ASelectionOrAChangeOnAnUnsortedListUsesTheSortedPlaces) {
     LoadAfterProbe(Sorted(), "wordlist.0");
     Sorted().Delete(0);
     EXPECT_EQ(Sorted().GetAll(), (Items{"fig", "pear"}));
+}
+
+// A list loaded again and again while no view looks (as a play loads the hidden word list) tells
+// its views of the first load only; once shown, the list shows its last load, and a load after
+// the view has looked is told again.
+TEST_F(DeferredList, AListLoadedWhileNoViewLooksShowsItsLastLoad) {
+    QWidget host;
+    TListBox box(&host);
+    TDesign sorted{&box, 0, 0, 200, 300, nullptr, true, -1};
+    sorted.Options = doSorted;
+    box.ApplyDesign(sorted);
+    auto shows = [&box](const Items& expected) {
+        QListView* view = box.View();
+        ASSERT_EQ(view->model()->rowCount(), static_cast<int>(expected.size()));
+        for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
+            QModelIndex at = view->indexAt(view->visualRect(view->model()->index(row, 0)).center());
+            EXPECT_EQ(at.row(), row);
+            EXPECT_EQ(QtToAnsi(at.data().toString()), expected[static_cast<std::size_t>(row)]);
+        }
+        box.SetItemIndex(1);
+        EXPECT_EQ(box.ItemIndex(), 1);
+        EXPECT_EQ(QtToAnsi(view->currentIndex().data().toString()), expected[1]);
+    };
+    for (const char* words : {"e\r\nd\r\nc\r\nb\r\na\r\n", "zz\r\nyy\r\n", "q\r\np\r\nr\r\n"}) {
+        dir->Write("wordlist.0", words);
+        LoadAfterProbe(box.Items(), "wordlist.0");
+    }
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    shows({"p", "q", "r"});
+
+    host.hide();
+    for (const char* words : {"k\r\nj\r\n", "n\r\nm\r\nl\r\no\r\n"}) {
+        dir->Write("wordlist.0", words);
+        LoadAfterProbe(box.Items(), "wordlist.0");
+    }
+    EXPECT_EQ(box.ItemIndex(), -1) << "a load leaves nothing selected";
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    shows({"l", "m", "n", "o"});
 }
 
 TEST_F(DeferredList, AFullListKeepsTheFirstLinesAlsoWhenTheLastHasNoBreak) {

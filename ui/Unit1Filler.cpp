@@ -68,7 +68,7 @@ void TForm1::AppendWord() {
 
 void TForm1::Button2Click(TObject*) {
     PickWord();
-    if (TrimLower(Edit1->Text().view()).empty()) return;
+    if (!HasNonBlank(Edit1->Text().view())) return;
     AppendWord();
     ScanStory();
     Edit1->Clear();
