@@ -321,11 +321,13 @@ void PlayInProcesses(benchmark::State& state, const PlayData& data) {
     double p = Median(play), f = Median(floor), pc = Median(playCpu), fc = Median(floorCpu);
     state.counters["process_play_ms"] = p;
     state.counters["process_floor_ms"] = f;
-    g_summary.push_back({"  the same, each in a process of its own", Figures("play %.1f ms, floor %.1f ms", p, f),
-                         p / f, kPlayTarget, p / f});
-    g_summary.push_back({"    in processor time", Figures("play %.1f ms, floor %.1f ms", pc, fc), pc / fc, 0, 0});
+    g_summary.push_back({"  the same, each in a process of its own",
+                         Figures("play %.1f ms, floor %.1f ms", p, f), p / f, kPlayTarget, p / f});
+    g_summary.push_back(
+        {"    in processor time", Figures("play %.1f ms, floor %.1f ms", pc, fc), pc / fc, 0, 0});
     g_summary.push_back({"    minor page faults in a later play",
-                         Figures("play %.0f, floor %.0f", Median(playFaults), Median(floorFaults)), -1, 0, 0});
+                         Figures("play %.0f, floor %.0f", Median(playFaults), Median(floorFaults)), -1, 0,
+                         0});
 }
 
 // One play of the 2,000 star-words and its floors per round, in an order that turns round from

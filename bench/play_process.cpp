@@ -34,13 +34,13 @@ using Clock = std::chrono::steady_clock;
 // The processor time of this thread: unlike the clock on the wall, it leaves out the time other
 // programs had the processor.
 double CpuMs() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 long MinorFaults() {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }

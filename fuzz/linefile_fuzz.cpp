@@ -55,7 +55,8 @@ std::string Load(TItemModel& items, const std::string& fileName, bool emptiesLis
     try {
         std::optional<TProbe> probe = ProbeFile(fileName);
         FUZZ_CHECK(probe.has_value(), "a plain file is absent");
-        LoadLineFile(items, fileName, *probe, emptiesList ? TUnreadFile::EmptiesList : TUnreadFile::KeepsItems);
+        LoadLineFile(items, fileName, *probe,
+                     emptiesList ? TUnreadFile::EmptiesList : TUnreadFile::KeepsItems);
     } catch (const EPlatformError& error) {
         return error.what();
     }
@@ -108,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool vector : {true, false}) {
         const std::vector<std::string> counted = CountedItems(bytes, vector);
         FUZZ_CHECK(counted == expected, std::string(vector ? "the vector" : "the plain") + " count gave " +
-                                            Describe(counted) + ", the format " + Describe(expected) + ", for " +
-                                            fuzz::Escaped(bytes));
+                                            Describe(counted) + ", the format " + Describe(expected) +
+                                            ", for " + fuzz::Escaped(bytes));
     }
 
     fuzz::ClearWorkDir();
@@ -144,12 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(error == overflow, "word list load: \"" + error + "\" for " + Describe(expected));
     // The draw, before anyone looks at the list: each usable item has one number, blanks none.
     std::vector<std::string> drawable, usable;
-    for (int k = 0; k < c.Words.Items().UsableCount(); ++k) drawable.emplace_back(c.Words.Items().UsableAt(k));
+    for (int k = 0; k < c.Words.Items().UsableCount(); ++k)
+        drawable.emplace_back(c.Words.Items().UsableAt(k));
     for (const auto& item : kept)
         if (HasNonBlank(item)) usable.push_back(item);
     std::sort(drawable.begin(), drawable.end());
     std::sort(usable.begin(), usable.end());
-    FUZZ_CHECK(drawable == usable, "the draw numbers " + Describe(drawable) + ", the usable items " + Describe(usable));
+    FUZZ_CHECK(drawable == usable,
+               "the draw numbers " + Describe(drawable) + ", the usable items " + Describe(usable));
     std::vector<std::string> words = c.Words.Items().GetAll();
     CheckItems(words, "word list");
     std::vector<std::string> sorted = kept;

@@ -204,7 +204,8 @@ void TItemModel::SetAll(std::vector<std::string> items) {
     bool blanks = false;
     for (const auto& item : items) {
         std::string_view kept = std::string_view(item).substr(0, ShortString::MaxLength);
-        spans.push_back({static_cast<std::uint32_t>(m_spare.Size()), static_cast<std::uint32_t>(kept.size())});
+        spans.push_back(
+            {static_cast<std::uint32_t>(m_spare.Size()), static_cast<std::uint32_t>(kept.size())});
         m_spare.Append(kept);
         blanks = blanks || !HasNonBlank(kept);
     }

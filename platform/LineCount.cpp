@@ -37,7 +37,8 @@ void MarkAt(std::size_t i, std::size_t ends, TLineMarks* marks) {
 }
 
 // The count from i to `to`, byte by byte, added to `count`.
-void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                  TLineMarks* marks) {
     while (i < to) {
         MarkAt(i, count.Ends, marks);
         // Up to the place of the next mark.
@@ -112,8 +113,8 @@ __attribute__((target("avx2"))) TBlockCount CountBlock(const char* p, std::size_
 // The count from i on in blocks of kMarkStep bytes (the last one shorter), added to `count`, up
 // to the 32 bytes that hold a NUL or Ctrl-Z or to the last whole 32 bytes before `to`; where the
 // plain count goes on.
-__attribute__((target("avx2"))) std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to,
-                                                          TLineCount& count, TLineMarks* marks) {
+__attribute__((target("avx2"))) std::size_t
+CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
     if (text.empty()) return i;
     // A block reads the byte after it, so it ends before the text's last byte.
     std::size_t end = std::min(to, text.size() - 1);

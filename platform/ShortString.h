@@ -14,7 +14,9 @@ public:
 
     ShortString() = default;
     // A copy takes the characters held, not the whole room.
-    ShortString(const ShortString& other) : m_length(other.m_length) { std::memcpy(m_data, other.m_data, m_length); }
+    ShortString(const ShortString& other) : m_length(other.m_length) {
+        std::memcpy(m_data, other.m_data, m_length);
+    }
     ShortString& operator=(const ShortString& other) {
         m_length = other.m_length;
         std::memmove(m_data, other.m_data, m_length);

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QWidget>
 #include <cctype>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -143,7 +143,8 @@ std::vector<std::string> LineEdgeTexts() {
     for (int n = 0; n < 400; ++n) {
         std::string text;
         std::size_t length = n % 140;
-        for (std::size_t i = 0; i < length; ++i) text.push_back(alphabet[(seed = seed * 1103515245u + 12345u) >> 29]);
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[(seed = seed * 1103515245u + 12345u) >> 29]);
         texts.push_back(text);
     }
     texts.push_back(std::string(300, 'L') + "\r\n" + std::string(40, ' ') + "\r\n" + std::string(256, 'M'));
@@ -151,7 +152,8 @@ std::vector<std::string> LineEdgeTexts() {
     // inside one.
     std::string lines;
     for (int n = 0; lines.size() < 7000; ++n) lines += NumberedLines("w", n, 1);
-    for (std::size_t at : {2015u, 2016u, 2046u, 2047u, 2048u, 2049u, 3000u, 4095u, 4096u, 4127u, 4128u, 6143u, 6144u}) {
+    for (std::size_t at :
+         {2015u, 2016u, 2046u, 2047u, 2048u, 2049u, 3000u, 4095u, 4096u, 4127u, 4128u, 6143u, 6144u}) {
         for (const char* put : {"\0", "\x1A", "\r\n\r\n", "\n \n", "\r", "\n", "\r\r"}) {
             std::string text = lines;
             text.insert(at, put, std::string_view(put).empty() ? 1 : std::string_view(put).size());

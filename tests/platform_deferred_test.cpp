@@ -11,8 +11,8 @@
 
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QWidget>
 #include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 

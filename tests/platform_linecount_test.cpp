@@ -85,7 +85,8 @@ TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
                     sum.MayHaveBlanks = sum.MayHaveBlanks || b.MayHaveBlanks;
                     sum.Stop = b.Stop;
                 }
-                std::string where = Printable(text) + " cut at " + std::to_string(cut) + (vector ? " vector" : " plain");
+                std::string where =
+                    Printable(text) + " cut at " + std::to_string(cut) + (vector ? " vector" : " plain");
                 EXPECT_EQ(sum.Ends, whole.Ends) << where;
                 EXPECT_EQ(sum.MayHaveBlanks, whole.MayHaveBlanks) << where;
                 EXPECT_EQ(sum.Stop, whole.Stop) << where;
@@ -96,16 +97,19 @@ TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
 
 TEST(LineCount, CuttingLongLinesKeepsEveryItemAndLineEnd) {
     for (const std::string& text : LineEdgeTexts()) {
-        std::string_view kept(text.data(), std::min(text.find_first_of(std::string_view("\0\x1A", 2)), text.size()));
+        std::string_view kept(text.data(),
+                              std::min(text.find_first_of(std::string_view("\0\x1A", 2)), text.size()));
         std::string cut(kept);
         cut.resize(CutLongLines(cut.data(), cut.size()));
         EXPECT_EQ(ReadLinesSlowly(cut), ReadLinesSlowly(kept)) << Printable(text);
         EXPECT_EQ(CountLineEnds(cut, 0, cut.size()).Ends, CountLineEnds(kept, 0, kept.size()).Ends)
             << Printable(text);
     }
-    std::string longLines = std::string(600, 'a') + "\r" + std::string(256, 'b') + "\r\n" + std::string(300, 'c');
+    std::string longLines =
+        std::string(600, 'a') + "\r" + std::string(256, 'b') + "\r\n" + std::string(300, 'c');
     longLines.resize(CutLongLines(longLines.data(), longLines.size()));
-    EXPECT_EQ(longLines, std::string(255, 'a') + "\r" + std::string(255, 'b') + "\r\n" + std::string(255, 'c'));
+    EXPECT_EQ(longLines,
+              std::string(255, 'a') + "\r" + std::string(255, 'b') + "\r\n" + std::string(255, 'c'));
 }
 
 struct SplitCase : NamedCase {
@@ -120,14 +124,15 @@ TEST_P(SplitAtBreaksTest, GivesThePiecesBetweenTheBreaks) {
     EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.end()), GetParam().pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitAtBreaksTest,
-    ::testing::Values(SplitCase{"Empty", "", {""}}, SplitCase{"NoBreak", "abc", {"abc"}},
-                      SplitCase{"EveryBreak", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-                      SplitCase{"BreakAtTheEnd", "a\r\n", {"a", ""}},
-                      SplitCase{"LfThenCrIsTwo", "a\n\rb", {"a", "", "b"}},
-                      SplitCase{"OnlyBreaks", "\r\n\r\r\n", {"", "", "", ""}},
-                      SplitCase{"LongPiecesStayWhole", std::string(300, 'x') + "\ry", {std::string(300, 'x'), "y"}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Texts, SplitAtBreaksTest,
+                         ::testing::Values(SplitCase{"Empty", "", {""}}, SplitCase{"NoBreak", "abc", {"abc"}},
+                                           SplitCase{"EveryBreak", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                                           SplitCase{"BreakAtTheEnd", "a\r\n", {"a", ""}},
+                                           SplitCase{"LfThenCrIsTwo", "a\n\rb", {"a", "", "b"}},
+                                           SplitCase{"OnlyBreaks", "\r\n\r\r\n", {"", "", "", ""}},
+                                           SplitCase{"LongPiecesStayWhole",
+                                                     std::string(300, 'x') + "\ry",
+                                                     {std::string(300, 'x'), "y"}}),
+                         CaseName());
 
 } // namespace

@@ -97,7 +97,8 @@ TEST_F(LineFileTest, UnreadableFileLeavesTheOldItems) {
     dir->MakeDir("folder.w");
     for (const char* name : {"missing.w", "folder.w"}) {
         Unsorted().SetAll({"old1", "old2"});
-        EXPECT_EQ(ErrorOf([&] { LoadAfterProbe(Unsorted(), name); }), std::string("Cannot open file ") + name);
+        EXPECT_EQ(ErrorOf([&] { LoadAfterProbe(Unsorted(), name); }),
+                  std::string("Cannot open file ") + name);
         EXPECT_EQ(Unsorted().GetAll(), (Items{"old1", "old2"}));
     }
 }

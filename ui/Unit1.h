@@ -81,7 +81,6 @@ public:
 private:
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
-
 };
 
 extern TForm1* Form1;
