@@ -1,4 +1,4 @@
-// Line files: the bytes counted and their lines found, the vector way and the plain way, and the
+// Line files: the bytes counted and their lines found each way the processor has, and the
 // same bytes loaded from a file into a sorted list box and an unsorted combo box, all checked
 // against a plain reading of the format; then the combo box's items saved and read back.
 
@@ -63,16 +63,15 @@ std::string Load(TItemModel& items, const std::string& fileName, bool emptiesLis
     return {};
 }
 
-// The items the count and the line places give, the vector way or the plain way.
-std::vector<std::string> CountedItems(std::string_view bytes, bool vector) {
-    UseVectorCount(vector);
+// The items the count and the line places give, counted the given way.
+std::vector<std::string> CountedItems(std::string_view bytes, TCountWay way) {
+    UseCountWay(way);
     TLineMarks marks;
     TLineCount count = CountLineEnds(bytes, 0, bytes.size(), &marks);
     std::string_view kept = bytes.substr(0, std::min(count.Stop, bytes.size()));
     std::vector<std::string> items;
     for (std::size_t line = 0, lines = LinesOf(kept, count); line < lines; ++line)
         items.emplace_back(ItemAt(kept, LineStart(kept, line, marks)));
-    UseVectorCount(true);
     return items;
 }
 
@@ -106,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> expected = ReadLinesSlowly(bytes);
 
-    for (bool vector : {true, false}) {
-        const std::vector<std::string> counted = CountedItems(bytes, vector);
-        FUZZ_CHECK(counted == expected, std::string(vector ? "the vector" : "the plain") + " count gave " +
+    const std::vector<TCountWay> ways = CountWaysHere();
+    for (TCountWay way : ways) {
+        const std::vector<std::string> counted = CountedItems(bytes, way);
+        FUZZ_CHECK(counted == expected, "the count way " + std::to_string(static_cast<int>(way)) + " gave " +
                                             Describe(counted) + ", the format " + Describe(expected) +
                                             ", for " + fuzz::Escaped(bytes));
     }
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile("wordlist.0", bytes);
     FUZZ_CHECK(ProbeFile("wordlist.0").has_value(), "a plain file is absent");
     FUZZ_CHECK(fuzz::ReadFile("wordlist.0") == bytes, "the probe changed the file");
-    // The loads count the vector way for inputs of even length, the plain way for odd ones.
-    UseVectorCount(size % 2 == 0);
+    // The loads count one way or another by the input's length.
+    UseCountWay(ways[size % ways.size()]);
 
     Controls& c = Boxes();
     // Items from before are replaced; the combo box's typed text stays.
@@ -168,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error = Load(c.ReadBack.Items(), "wordtype.w");
     FUZZ_CHECK(error.empty(), "reading back: " + error);
     FUZZ_CHECK(c.ReadBack.Items().GetAll() == types, "read back " + Describe(c.ReadBack.Items().GetAll()));
-    UseVectorCount(true);
+    UseCountWay(ways.back());
     return 0;
 }

@@ -58,10 +58,9 @@ void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCou
     }
 }
 
-bool g_useVector = true;
-
 #ifdef QUAZZLE_AVX2
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+const bool kHasAvx512 = kHasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 
 __attribute__((target("avx2"))) inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -110,22 +109,53 @@ __attribute__((target("avx2"))) TBlockCount CountBlock(const char* p, std::size_
     return {ends, !_mm256_testz_si256(low, low), !_mm256_testz_si256(stops, stops)};
 }
 
-// The count from i on in blocks of kMarkStep bytes (the last one shorter), added to `count`, up
-// to the 32 bytes that hold a NUL or Ctrl-Z or to the last whole 32 bytes before `to`; where the
-// plain count goes on.
-__attribute__((target("avx2"))) std::size_t
-CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+// The same, 64 bytes at a time, the line ends as bits; `length` a multiple of 64.
+__attribute__((target("avx2,avx512f,avx512bw"))) TBlockCount CountBlock512(const char* p,
+                                                                           std::size_t length) {
+    static_assert(kMarkStep / 64 < 256);
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i pastBlank = _mm512_set1_epi8(' ' + 1);
+    const __m512i ctrlZ = _mm512_set1_epi8('\x1A');
+    __m512i counts = _mm512_setzero_si512();
+    __m512i after = _mm512_setzero_si512();
+    __m512i least = _mm512_set1_epi8(-1);
+    for (std::size_t q = 0; q < length; q += 64) {
+        __m512i here = _mm512_loadu_si512(p + q);
+        __m512i next = _mm512_loadu_si512(p + q + 1);
+        __mmask64 ends = _mm512_cmpeq_epi8_mask(here, lf) |
+                         (_mm512_cmpeq_epi8_mask(here, cr) & ~_mm512_cmpeq_epi8_mask(next, lf));
+        counts = _mm512_mask_add_epi8(counts, ends, counts, one);
+        after = _mm512_mask_max_epu8(after, ends, after, _mm512_sub_epi8(next, pastBlank));
+        least = _mm512_min_epu8(least, _mm512_min_epu8(here, _mm512_xor_si512(here, ctrlZ)));
+    }
+    alignas(64) std::uint64_t sums[8];
+    _mm512_store_si512(sums, _mm512_sad_epu8(counts, _mm512_setzero_si512()));
+    std::size_t ends = 0;
+    for (std::uint64_t sum : sums) ends += static_cast<std::size_t>(sum);
+    bool blanks = _mm512_cmpge_epu8_mask(after, _mm512_set1_epi8(static_cast<char>(0xDF))) != 0;
+    bool stop = _mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0;
+    return {ends, blanks, stop};
+}
+
+// The count from i on in blocks of kMarkStep bytes (the last one shorter) of `step` bytes at a
+// time, added to `count`, up to the step that holds a NUL or Ctrl-Z or to the last whole step
+// before `to`; where the plain count goes on.
+template <std::size_t step, TBlockCount (*countBlock)(const char*, std::size_t)>
+std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                          TLineMarks* marks) {
     if (text.empty()) return i;
     // A block reads the byte after it, so it ends before the text's last byte.
     std::size_t end = std::min(to, text.size() - 1);
-    while (i + 32 <= end) {
-        std::size_t length = std::min(kMarkStep, (end - i) / 32 * 32);
+    while (i + step <= end) {
+        std::size_t length = std::min(kMarkStep, (end - i) / step * step);
         MarkAt(i, count.Ends, marks);
-        TBlockCount block = CountBlock(text.data() + i, length);
+        TBlockCount block = countBlock(text.data() + i, length);
         if (block.Stop) {
-            // The text ends in this block: 32 bytes at a time up to where it does.
-            for (std::size_t q = 0;; q += 32) {
-                TBlockCount part = CountBlock(text.data() + i + q, 32);
+            // The text ends in this block: a step at a time up to where it does.
+            for (std::size_t q = 0;; q += step) {
+                TBlockCount part = countBlock(text.data() + i + q, step);
                 if (part.Stop) return i + q;
                 count.Ends += part.Ends;
                 count.MayHaveBlanks = count.MayHaveBlanks || part.MayHaveBlanks;
@@ -154,16 +184,27 @@ __attribute__((target("avx2,popcnt"))) std::size_t SkipByBlocks(std::string_view
 
 } // namespace
 
-void UseVectorCount(bool use) {
-    g_useVector = use;
+namespace {
+
+TCountWay g_way = CountWaysHere().back();
+
+} // namespace
+
+std::vector<TCountWay> CountWaysHere() {
+    std::vector<TCountWay> ways{TCountWay::Plain};
+#ifdef QUAZZLE_AVX2
+    if (kHasAvx2) ways.push_back(TCountWay::Avx2);
+    if (kHasAvx512) ways.push_back(TCountWay::Avx512);
+#endif
+    return ways;
 }
 
-bool VectorCountInUse() {
-#ifdef QUAZZLE_AVX2
-    return g_useVector && kHasAvx2;
-#else
-    return false;
-#endif
+void UseCountWay(TCountWay way) {
+    g_way = way;
+}
+
+TCountWay CountWayInUse() {
+    return g_way;
 }
 
 TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to, TLineMarks* marks) {
@@ -173,7 +214,10 @@ TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to
     if (from == 0 && !text.empty() && IsLow(text[0])) count.MayHaveBlanks = true;
     std::size_t i = from;
 #ifdef QUAZZLE_AVX2
-    if (VectorCountInUse()) i = CountByBlocks(text, i, to, count, marks);
+    if (g_way == TCountWay::Avx512)
+        i = CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
+    else if (g_way == TCountWay::Avx2)
+        i = CountByBlocks<32, CountBlock>(text, i, to, count, marks);
 #endif
     CountPlainly(text, i, to, count, marks);
     return count;
@@ -197,7 +241,7 @@ std::size_t LineStart(std::string_view text, std::size_t line, const TLineMarks&
         left = line - marks[mark];
     }
 #ifdef QUAZZLE_AVX2
-    if (VectorCountInUse()) i = SkipByBlocks(text, i, left);
+    if (g_way != TCountWay::Plain) i = SkipByBlocks(text, i, left);
 #endif
     for (; i < text.size(); ++i)
         if (IsLineEnd(text, i) && --left == 0) return i + 1;

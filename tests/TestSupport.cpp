@@ -129,7 +129,8 @@ std::vector<std::string> TextLines(const std::string& text) {
 std::vector<std::string> LineEdgeTexts() {
     std::vector<std::string> texts;
     for (const char* brk : {"\r\n", "\n", "\r"})
-        for (std::size_t at : {0u, 1u, 30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 95u, 96u}) {
+        for (std::size_t at :
+             {0u, 1u, 30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 95u, 96u, 126u, 127u, 128u, 129u}) {
             std::string word(at, 'a');
             for (const char* after : {"x", "", " y", "\r\nz", "\rq", "\n\n", "  "}) {
                 texts.push_back(word + brk + after);
@@ -165,12 +166,24 @@ std::vector<std::string> LineEdgeTexts() {
     return texts;
 }
 
-CountWay::CountWay(bool vector) {
-    UseVectorCount(vector);
+UsingCountWay::UsingCountWay(TCountWay way) : m_before(CountWayInUse()) {
+    UseCountWay(way);
 }
 
-CountWay::~CountWay() {
-    UseVectorCount(true);
+UsingCountWay::~UsingCountWay() {
+    UseCountWay(m_before);
+}
+
+const char* CountWayName(TCountWay way) {
+    switch (way) {
+    case TCountWay::Plain:
+        return "plain";
+    case TCountWay::Avx2:
+        return "AVX2";
+    case TCountWay::Avx512:
+        return "AVX-512";
+    }
+    return "?";
 }
 
 void LoadAfterProbe(TItemModel& items, const std::string& fileName) {

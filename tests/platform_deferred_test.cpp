@@ -48,11 +48,12 @@ protected:
     }
 };
 
-// Every load of the edge texts, counted the vector way and the plain way, reads as the format
-// reads the text.
+// Every load of the edge texts, counted each way the processor has, reads as the format reads
+// the text.
 TEST_F(DeferredList, ALoadReadsAsTheFormatReadsAndDrawsEveryUsableItemOnce) {
-    for (bool vector : {true, false}) {
-        CountWay way(vector);
+    for (TCountWay way : CountWaysHere()) {
+        UsingCountWay counting(way);
+        SCOPED_TRACE(CountWayName(way));
         for (const std::string& text : LineEdgeTexts()) {
             dir->Write("words.w", text);
             Items expected = ReadLinesSlowly(text);

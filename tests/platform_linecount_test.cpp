@@ -1,6 +1,7 @@
-// The line count and the places of the lines, the vector way against the plain way: on the edge
-// texts both give the same count, marks and places, and the places give the items the format
-// reads. A processor without the vector instructions runs the plain way alone.
+// The line count and the places of the lines, each vector way the processor has against the
+// plain way: on the edge texts they give the same count, marks and places, and the places give
+// the items the format reads. A processor without the vector instructions runs the plain way
+// alone.
 
 #include "platform/LineCount.h"
 #include "platform/ShortString.h"
@@ -23,8 +24,8 @@ struct Reading {
     std::vector<std::string> items;
 };
 
-Reading Read(std::string_view text, bool vector) {
-    CountWay way(vector);
+Reading Read(std::string_view text, TCountWay way) {
+    UsingCountWay counting(way);
     Reading r;
     r.count = CountLineEnds(text, 0, text.size(), &r.marks);
     std::string_view kept = text.substr(0, std::min(r.count.Stop, text.size()));
@@ -38,15 +39,10 @@ Reading Read(std::string_view text, bool vector) {
     return r;
 }
 
-bool VectorWayHere() {
-    CountWay way(true);
-    return VectorCountInUse();
-}
-
-TEST(LineCount, TheVectorWayReadsAsThePlainWayAndBothAsTheFormat) {
-    const bool vector = VectorWayHere();
+TEST(LineCount, EveryVectorWayReadsAsThePlainWayAndAllAsTheFormat) {
+    const std::vector<TCountWay> ways = CountWaysHere();
     for (const std::string& text : LineEdgeTexts()) {
-        Reading plain = Read(text, false);
+        Reading plain = Read(text, TCountWay::Plain);
         std::vector<std::string> expected = ReadLinesSlowly(text);
         EXPECT_EQ(plain.items, expected) << Printable(text);
         EXPECT_EQ(plain.starts, plain.startsWithoutMarks) << Printable(text);
@@ -54,24 +50,26 @@ TEST(LineCount, TheVectorWayReadsAsThePlainWayAndBothAsTheFormat) {
         bool blank = false;
         for (const auto& item : expected) blank = blank || !HasNonBlank(item);
         EXPECT_TRUE(plain.count.MayHaveBlanks || !blank) << Printable(text);
-        if (vector) {
-            Reading fast = Read(text, true);
-            EXPECT_EQ(fast.count.Ends, plain.count.Ends) << Printable(text);
-            EXPECT_EQ(fast.count.MayHaveBlanks, plain.count.MayHaveBlanks) << Printable(text);
-            EXPECT_EQ(fast.count.Stop, plain.count.Stop) << Printable(text);
-            EXPECT_EQ(fast.marks, plain.marks) << Printable(text);
-            EXPECT_EQ(fast.starts, plain.starts) << Printable(text);
-            EXPECT_EQ(fast.startsWithoutMarks, plain.startsWithoutMarks) << Printable(text);
+        for (TCountWay way : ways) {
+            if (way == TCountWay::Plain) continue;
+            Reading fast = Read(text, way);
+            std::string where = Printable(text) + ", " + CountWayName(way);
+            EXPECT_EQ(fast.count.Ends, plain.count.Ends) << where;
+            EXPECT_EQ(fast.count.MayHaveBlanks, plain.count.MayHaveBlanks) << where;
+            EXPECT_EQ(fast.count.Stop, plain.count.Stop) << where;
+            EXPECT_EQ(fast.marks, plain.marks) << where;
+            EXPECT_EQ(fast.starts, plain.starts) << where;
+            EXPECT_EQ(fast.startsWithoutMarks, plain.startsWithoutMarks) << where;
         }
     }
-    if (!vector) GTEST_SKIP() << "no vector instructions here: the plain way alone was checked";
+    if (ways.size() == 1) GTEST_SKIP() << "no vector instructions here: the plain way alone was checked";
 }
 
 // A file read in more than one piece is counted piece by piece, the last byte of a piece waiting
 // for the next (it may be the CR of a CR LF): the pieces add up to the whole.
 TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
-    for (bool vector : {false, true}) {
-        CountWay way(vector);
+    for (TCountWay way : CountWaysHere()) {
+        UsingCountWay counting(way);
         for (const std::string& text : LineEdgeTexts()) {
             TLineCount whole = CountLineEnds(text, 0, text.size());
             for (std::size_t cut : {std::size_t{1}, text.size() / 3, text.size() / 2, text.size() - 1}) {
@@ -86,7 +84,7 @@ TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
                     sum.Stop = b.Stop;
                 }
                 std::string where =
-                    Printable(text) + " cut at " + std::to_string(cut) + (vector ? " vector" : " plain");
+                    Printable(text) + " cut at " + std::to_string(cut) + ", " + CountWayName(way);
                 EXPECT_EQ(sum.Ends, whole.Ends) << where;
                 EXPECT_EQ(sum.MayHaveBlanks, whole.MayHaveBlanks) << where;
                 EXPECT_EQ(sum.Stop, whole.Stop) << where;
