@@ -1,13 +1,17 @@
 // Play and start-up benchmarks.
 //
-// A play is measured against two floors, timed in the same run with the play and interleaved
-// with it: the read floor (per star-word: open the word file, read it whole into one reused
-// buffer, count its line ends, close it, draw a number), which no play can beat; for reference,
-// the same with each file probed first as the rules ask, and the split floor (read the file and
-// split it into one string per line). Each row
-// reports the medians of its rounds and their ratios. The start-up rows run the program's own
-// start-up and a bare Qt window in turn, many times, up to the first shown main window.
-// A summary with every ratio and its target is printed at the end.
+// A play is measured against its floor, "probed floor + story layout": per star-word the word
+// file probed (opened for reading and writing, its status looked at, closed), opened again, read
+// whole into one buffer used again and again, its line ends counted with a vectorised count,
+// closed, and a number drawn; and the story laid out into the lines the story box displays. That
+// is what the rules ask of every play before its own work. The floor is timed in the same run as
+// the play, interleaved with it, and so are the references beside it: the read floor (the same
+// without the probe), and for the large play a read floor counting with std::count and the split
+// floor (each file split into one string per line). Each play row is then run once more in
+// processes of their own, the play in one and its floor in the next, as `quazzle --play` runs a
+// play. The start-up rows run the program's own start-up and a bare Qt window in turn, many
+// times, up to the first shown main window. A summary with every ratio and its target is
+// printed at the end.
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -21,6 +25,7 @@
 #include "ui/Unit4.h"
 
 #include "FirstShown.h"
+#include "Floors.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,9 +37,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 #include <poll.h>
 #include <random>
 #include <signal.h>
@@ -191,6 +193,11 @@ struct PlayData {
             story += "\r\n";
         }
         if (story.size() != kStoryBytes) std::abort();
+        // For a play in a process of its own: the story as a stored story, and its star-words' files.
+        WriteFile(dir.Path() / "LARGE.DAT", story);
+        std::string stars;
+        for (const auto& name : fileOfStar) stars += name + "\n";
+        WriteFile(dir.Path() / "STARS", stars);
     }
 };
 
@@ -203,72 +210,6 @@ PlayData& DataFor(int words) {
 }
 
 // --- the floors
-
-// The line ends of a buffer, counted 32 bytes at a time where the processor can (std::count on
-// chars is not vectorised by this compiler and would make the floor three times slower).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2,popcnt"))) std::size_t CountNewlinesAvx2(const char* p, std::size_t n) {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        count += static_cast<std::size_t>(
-            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)))));
-    }
-    return count + static_cast<std::size_t>(std::count(p + i, p + n, '\n'));
-}
-#endif
-
-std::size_t CountNewlines(const char* p, std::size_t n) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    if (avx2) return CountNewlinesAvx2(p, n);
-#endif
-    return static_cast<std::size_t>(std::count(p, p + n, '\n'));
-}
-
-// The least a star-word can cost: open, one whole read into a buffer used again and again, a
-// vectorised count of the line ends, close, one draw.
-class ReadFloor {
-public:
-    // `plainCount`: the line ends counted with std::count, as a first floor was measured.
-    // `probe`: each file probed first as the rules ask (opened for reading and writing, its
-    // status looked at, closed), the least any play pays in system calls.
-    explicit ReadFloor(bool plainCount = false, bool probe = false)
-        : m_buffer(1 << 16), m_plainCount(plainCount), m_probe(probe) {}
-
-    void Run(const std::string& fileName) {
-        if (m_probe) {
-            int probe = ::open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            struct stat st {};
-            if (probe < 0 || ::fstat(probe, &st) != 0) std::abort();
-            ::close(probe);
-        }
-        int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) std::abort();
-        std::size_t size = 0;
-        for (;;) {
-            if (size == m_buffer.size()) m_buffer.resize(m_buffer.size() * 2);
-            ssize_t got = ::read(fd, m_buffer.data() + size, m_buffer.size() - size);
-            if (got < 0) std::abort();
-            if (got == 0) break;
-            size += static_cast<std::size_t>(got);
-        }
-        ::close(fd);
-        auto lines = m_plainCount
-                         ? static_cast<long>(std::count(m_buffer.data(), m_buffer.data() + size, '\n'))
-                         : static_cast<long>(CountNewlines(m_buffer.data(), size));
-        std::uniform_int_distribution<long> pick(0, lines > 0 ? lines - 1 : 0);
-        benchmark::DoNotOptimize(pick(m_generator));
-    }
-
-private:
-    std::vector<char> m_buffer;
-    bool m_plainCount;
-    bool m_probe;
-    std::mt19937_64 m_generator{12345};
-};
 
 // Reading a word file and splitting it into one string per line, with a plain loop: the text
 // ends at NUL or Ctrl-Z, lines end at CR LF, LF or CR and keep their first 255 characters.
@@ -311,17 +252,93 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
     return text;
 }
 
+// What a play row must reach, in the bench's process and in processes of its own: the play
+// within this much of its floor, "probed floor + story layout".
+constexpr double kPlayTarget = 1.2;
+// Processes of each kind for a row, each playing the story (or measuring its floor) this often.
+constexpr int kProcesses = 5;
+constexpr int kProcessRounds = 3;
+
+// A play or its floor in a process of its own: the medians of its rounds on the clock and in
+// processor time, and the minor page faults of its rounds after the first.
+struct ProcessRun {
+    double ms = -1;
+    double cpuMs = -1;
+    double laterFaults = 0;
+};
+
+ProcessRun RunProcess(const char* mode, const PlayData& data) {
+    ProcessRun run;
+    std::string command = std::string(QUAZZLE_PLAY_PROCESS) + " " + mode + " " + data.dir.Path().string() +
+                          " LARGE " + std::to_string(kProcessRounds) + " 2>/dev/null";
+    std::FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return run;
+    std::string printed;
+    char chunk[256];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, out)) printed.append(chunk, n);
+    if (::pclose(out) != 0) return run;
+    // "ms ms ms cpu ms ms ms faults f f f"
+    std::vector<double> figures[3];
+    int part = 0;
+    std::size_t at = 0;
+    while (at < printed.size()) {
+        std::size_t end = printed.find_first_of(" \n", at);
+        if (end == std::string::npos) end = printed.size();
+        std::string word = printed.substr(at, end - at);
+        if (word == "cpu")
+            part = 1;
+        else if (word == "faults")
+            part = 2;
+        else if (!word.empty())
+            figures[part].push_back(std::strtod(word.c_str(), nullptr));
+        at = end + 1;
+    }
+    for (const auto& f : figures)
+        if (f.size() != static_cast<std::size_t>(kProcessRounds)) return run;
+    run.ms = Median(figures[0]);
+    run.cpuMs = Median(figures[1]);
+    run.laterFaults = Median(std::vector<double>(figures[2].begin() + 1, figures[2].end()));
+    return run;
+}
+
+// Each play row once more, as `quazzle --play` plays: the play in processes of its own and its
+// floor in others, in turn.
+void PlayInProcesses(benchmark::State& state, const PlayData& data) {
+    std::vector<double> play, floor, playCpu, floorCpu, playFaults, floorFaults;
+    for (int k = 0; k < kProcesses; ++k) {
+        for (int step = 0; step < 2; ++step) {
+            bool isPlay = (k + step) % 2 == 0;
+            ProcessRun run = RunProcess(isPlay ? "play" : "floor", data);
+            if (run.ms < 0) {
+                state.SkipWithError("a play in a process of its own did not fill its story");
+                return;
+            }
+            (isPlay ? play : floor).push_back(run.ms);
+            (isPlay ? playCpu : floorCpu).push_back(run.cpuMs);
+            (isPlay ? playFaults : floorFaults).push_back(run.laterFaults);
+        }
+    }
+    double p = Median(play), f = Median(floor), pc = Median(playCpu), fc = Median(floorCpu);
+    state.counters["process_play_ms"] = p;
+    state.counters["process_floor_ms"] = f;
+    g_summary.push_back({"  the same, each in a process of its own",
+                         Figures("play %.1f ms, floor %.1f ms", p, f), p / f, kPlayTarget, p / f});
+    g_summary.push_back(
+        {"    in processor time", Figures("play %.1f ms, floor %.1f ms", pc, fc), pc / fc, 0, 0});
+    g_summary.push_back({"    minor page faults in a later play",
+                         Figures("play %.0f, floor %.0f", Median(playFaults), Median(floorFaults)), -1, 0,
+                         0});
+}
+
 // One play of the 2,000 star-words and its floors per round, in an order that turns round from
-// round to round so none always follows another. Beside the read floor: the same with each file
-// probed first, and that plus the story's line layout, which is all any play must do before its
-// own work. With `references`, also the read floor with std::count and the split floor.
-void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, double target,
-                       bool references) {
+// round to round so none always follows another: the floor, the read floor and the probed floor
+// without the layout, and with `references` the read floor with std::count and the split floor.
+void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, bool references) {
     PlayData& data = DataFor(words);
     data.dir.Enter();
-    ReadFloor readFloor;
-    ReadFloor plainFloor(true);
-    ReadFloor probeFloor(false, true);
+    bench::ReadFloor readFloor;
+    bench::ReadFloor plainFloor(true);
+    bench::ReadFloor probeFloor(false, true);
     std::vector<double> play, read, plain, split, probed, ruled;
     // As "&Random Story" loads it: into the hidden story box.
     auto loadStory = [&data] {
@@ -378,34 +395,30 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
         state.SetIterationTime(playMs / 1e3);
         ++round;
     }
-    double p = Median(play), r = Median(read);
+    double p = Median(play), r = Median(read), q = Median(probed), l = Median(ruled);
     state.counters["play_ms"] = p;
+    state.counters["floor_ms"] = l;
+    state.counters["x_floor"] = p / l;
     state.counters["read_floor_ms"] = r;
-    state.counters["x_read"] = p / r;
-    double q = Median(probed);
     state.counters["probe_floor_ms"] = q;
-    g_summary.push_back(
-        {row + " / read floor", Figures("play %.1f ms, read floor %.1f ms", p, r), p / r, target, p / r});
-    g_summary.push_back({"  read floor with each file probed first",
-                         Figures("%.1f ms (%.2fx the read floor)", q, q / r), p / q, 0, 0});
-    double l = Median(ruled);
-    state.counters["layout_floor_ms"] = l;
-    g_summary.push_back({"  the same and the story laid out",
-                         Figures("%.1f ms (%.2fx the read floor)", l, l / r), p / l, 0, 0});
+    g_summary.push_back({row + " / probed floor + story layout", Figures("play %.1f ms, floor %.1f ms", p, l),
+                         p / l, kPlayTarget, p / l});
+    g_summary.push_back({"  read floor", Figures("%.1f ms", r, 0), p / r, 0, 0});
+    g_summary.push_back({"  probed floor", Figures("%.1f ms", q, 0), p / q, 0, 0});
     if (references) {
         double c = Median(plain), s = Median(split);
         state.counters["plain_floor_ms"] = c;
         state.counters["split_floor_ms"] = s;
-        state.counters["x_split"] = p / s;
         g_summary.push_back({"  read floor counting with std::count", Figures("%.1f ms", c, 0), p / c, 0, 0});
         g_summary.push_back({"  split floor", Figures("%.1f ms", s, 0), p / s, 0, 0});
     }
+    PlayInProcesses(state, data);
 }
 
 // --- the play rows
 
 void LargePlay(benchmark::State& state) {
-    PlayAgainstFloors(state, 5000, "Large play (5,000 words)", 1.3, true);
+    PlayAgainstFloors(state, 5000, "Large play (5,000 words)", true);
 }
 BENCHMARK(LargePlay)
     ->Name("Large play/5000 words")
@@ -417,7 +430,7 @@ void ScalePlay(benchmark::State& state) {
     int words = static_cast<int>(state.range(0));
     char row[64];
     std::snprintf(row, sizeof row, "Scale play (%d words)", words);
-    PlayAgainstFloors(state, words, row, words <= 10 ? 2.0 : 1.5, false);
+    PlayAgainstFloors(state, words, row, false);
 }
 BENCHMARK(ScalePlay)
     ->Name("Scale play")

@@ -26,5 +26,8 @@ ShortString NormaliseWord(std::string_view text) {
 }
 
 void AppendFilledWord(ShortString& outLine, std::string_view word) {
-    outLine = outLine + " " + NormaliseWord(word).view() + " ";
+    // Each part is cut where the line is full, as the whole would be.
+    outLine += ' ';
+    outLine += NormaliseWord(word).view();
+    outLine += ' ';
 }

@@ -1,19 +1,21 @@
-// Line files: the bytes split into items, and the same bytes loaded from a file into an unsorted
-// combo box and (after a probe, as a play loads a word file) a sorted list box, checked against a
-// plain reading of the format, the draw's numbering of the usable items too; then the combo box's
-// items saved and read back.
+// Line files: the bytes counted and their lines found each way the processor has, and the
+// same bytes loaded from a file into a sorted list box and an unsorted combo box, all checked
+// against a plain reading of the format; then the combo box's items saved and read back.
 
 #include "FuzzSupport.h"
 
 #include "platform/Controls.h"
 #include "platform/Errors.h"
+#include "platform/LineCount.h"
 #include "platform/Lists.h"
 #include "store/LineFile.h"
+#include "tests/LineFormat.h"
 
 #include <QWidget>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,29 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxItem = 255;
 constexpr std::size_t kMaxItems = 32767;
-
-// The format read the slow, obvious way: the text ends at NUL or Ctrl-Z; CR LF, LF and a lone CR
-// each end a line; a line keeps its first 255 bytes; a break at the very end adds no item.
-std::vector<std::string> ReadLines(std::string_view bytes) {
-    std::vector<std::string> items;
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\0' || c == '\x1A') break;
-        if (c == '\r' || c == '\n') {
-            items.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            continue;
-        }
-        open = true;
-        if (line.size() < kMaxItem) line.push_back(c);
-    }
-    if (open) items.push_back(line);
-    return items;
-}
 
 unsigned char Fold(char c) {
     return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
@@ -70,18 +49,30 @@ void CheckItems(const std::vector<std::string>& items, const char* what) {
     }
 }
 
-// Loads the file into the items, after a probe as a play loads it when `probe` is given; the
-// error message, empty when there was none.
-std::string Load(TStrings& items, const std::string& fileName, const TProbe* probe = nullptr) {
+// Loads the file into the items after its probe, as the program does (a play's load with
+// `emptiesList`); the error message, empty when there was none.
+std::string Load(TItemModel& items, const std::string& fileName, bool emptiesList = false) {
     try {
-        if (probe)
-            LoadLineFile(items, fileName, *probe, TUnreadFile::EmptiesList);
-        else
-            LoadLineFile(items, fileName);
+        std::optional<TProbe> probe = ProbeFile(fileName);
+        FUZZ_CHECK(probe.has_value(), "a plain file is absent");
+        LoadLineFile(items, fileName, *probe,
+                     emptiesList ? TUnreadFile::EmptiesList : TUnreadFile::KeepsItems);
     } catch (const EPlatformError& error) {
         return error.what();
     }
     return {};
+}
+
+// The items the count and the line places give, counted the given way.
+std::vector<std::string> CountedItems(std::string_view bytes, TCountWay way) {
+    UseCountWay(way);
+    TLineMarks marks;
+    TLineCount count = CountLineEnds(bytes, 0, bytes.size(), &marks);
+    std::string_view kept = bytes.substr(0, std::min(count.Stop, bytes.size()));
+    std::vector<std::string> items;
+    for (std::size_t line = 0, lines = LinesOf(kept, count); line < lines; ++line)
+        items.emplace_back(ItemAt(kept, LineStart(kept, line, marks)));
+    return items;
 }
 
 struct Controls {
@@ -112,17 +103,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> expected = ReadLines(bytes);
+    const std::vector<std::string> expected = ReadLinesSlowly(bytes);
 
-    const std::vector<std::string> split = SplitLines(bytes);
-    FUZZ_CHECK(split == expected, "SplitLines gave " + Describe(split) + ", the format " +
-                                      Describe(expected) + ", for " + fuzz::Escaped(bytes));
+    const std::vector<TCountWay> ways = CountWaysHere();
+    for (TCountWay way : ways) {
+        const std::vector<std::string> counted = CountedItems(bytes, way);
+        FUZZ_CHECK(counted == expected, "the count way " + std::to_string(static_cast<int>(way)) + " gave " +
+                                            Describe(counted) + ", the format " + Describe(expected) +
+                                            ", for " + fuzz::Escaped(bytes));
+    }
 
     fuzz::ClearWorkDir();
     fuzz::WriteFile("wordlist.0", bytes);
-    TProbe probe;
-    FUZZ_CHECK(ProbeFile("wordlist.0", probe), "a plain file is absent");
+    FUZZ_CHECK(ProbeFile("wordlist.0").has_value(), "a plain file is absent");
     FUZZ_CHECK(fuzz::ReadFile("wordlist.0") == bytes, "the probe changed the file");
+    // The loads count one way or another by the input's length.
+    UseCountWay(ways[size % ways.size()]);
 
     Controls& c = Boxes();
     // Items from before are replaced; the combo box's typed text stays.
@@ -145,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(c.Types.Text() == "typed",
                "the load changed the typed text to [" + fuzz::Escaped(c.Types.Text().view()) + "]");
 
-    error = Load(c.Words.Items(), "wordlist.0", &probe);
+    error = Load(c.Words.Items(), "wordlist.0", true);
     FUZZ_CHECK(error == overflow, "word list load: \"" + error + "\" for " + Describe(expected));
     // The draw, before anyone looks at the list: each usable item has one number, blanks none.
     std::vector<std::string> drawable, usable;
@@ -172,5 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     error = Load(c.ReadBack.Items(), "wordtype.w");
     FUZZ_CHECK(error.empty(), "reading back: " + error);
     FUZZ_CHECK(c.ReadBack.Items().GetAll() == types, "read back " + Describe(c.ReadBack.Items().GetAll()));
+    UseCountWay(ways.back());
     return 0;
 }

@@ -10,8 +10,8 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
-#include "store/LineFile.h"
 #include "store/WordStore.h"
+#include "tests/LineFormat.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 2; i < parts.size(); ++i) {
         fuzz::WriteFile(WordFileName(static_cast<int>(i - 2)), parts[i]);
         starInWords = starInWords || parts[i].find('*') != std::string_view::npos;
-        wordFileTooLong = wordFileTooLong || SplitLines(parts[i]).size() > kMaxItems;
+        wordFileTooLong = wordFileTooLong || ReadLinesSlowly(parts[i]).size() > kMaxItems;
     }
-    const bool typeFileTooLong = parts.size() > 1 && SplitLines(parts[1]).size() > kMaxItems;
+    const bool typeFileTooLong = parts.size() > 1 && ReadLinesSlowly(parts[1]).size() > kMaxItems;
     const std::string_view storyText = story.substr(0, story.find('\0'));
 
     fuzz::DialogLog dialogs;

@@ -13,6 +13,15 @@ public:
     static constexpr std::size_t MaxLength = 255;
 
     ShortString() = default;
+    // A copy takes the characters held, not the whole room.
+    ShortString(const ShortString& other) : m_length(other.m_length) {
+        std::memcpy(m_data, other.m_data, m_length);
+    }
+    ShortString& operator=(const ShortString& other) {
+        m_length = other.m_length;
+        std::memmove(m_data, other.m_data, m_length);
+        return *this;
+    }
     ShortString(const char* text) { Assign(std::string_view(text)); }
     ShortString(std::string_view text) { Assign(text); }
     ShortString(const std::string& text) { Assign(std::string_view(text)); }
@@ -66,7 +75,8 @@ private:
     }
 
     std::uint8_t m_length = 0;
-    char m_data[MaxLength] = {};
+    // Only the first m_length characters are ever read: the room is not cleared first.
+    char m_data[MaxLength];
 };
 
 // A-Z become a-z; every other byte stays.

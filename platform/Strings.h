@@ -1,7 +1,8 @@
 #pragma once
-// An ordered list of short texts held by a control (list box and combo box items, memo lines), and
-// a text split at its line breaks and joined again.
+// An ordered list of short texts held by a control: list box and combo box items, memo lines;
+// and the join of texts with a break between them (the split at breaks is in LineCount).
 
+#include "platform/LineCount.h"
 #include "platform/ShortString.h"
 
 #include <string>
@@ -27,10 +28,6 @@ public:
     std::vector<std::string> GetAll() const;
     void Assign(const TStrings& other) { SetAll(other.GetAll()); }
 };
-
-// The pieces of a text between its line breaks: CR LF, a lone LF and a lone CR all break a line.
-// A text that ends with a break ends with an empty piece; an empty text is one empty piece.
-std::vector<std::string_view> SplitAtBreaks(std::string_view text);
 
 // The pieces with the separator between each two, and after the last as well when asked.
 template <class Pieces>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised and runs them: the large play against its read and split
-# floors, the scale rows, the typical plays, and the start-up and peak memory against a bare Qt
-# window (offscreen, and on a virtual X server when Xvfb is there). A summary with every ratio
-# and its target comes last. Arguments go straight to the benchmark binary
+# Builds the benchmarks optimised and runs them: every play row against its floor (the probe and
+# the read of each word file, and the story laid out), in this process and with each play and
+# floor in a process of its own; the typical plays; and the start-up and peak memory against a
+# bare Qt window (offscreen, and on a virtual X server when Xvfb is there). A summary with every
+# ratio and its target comes last. Arguments go straight to the benchmark binary
 # (e.g. --benchmark_filter=Start-up). QUAZZLE_BUILD_DIR picks another build directory.
 set -euo pipefail
 

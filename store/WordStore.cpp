@@ -3,7 +3,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
-#include "store/LineFile.h"
 
 namespace {
 
@@ -22,15 +21,15 @@ void LoadTypes(TComboBox& types) {
     g_typesIncomplete = true;
     types.Items().Clear();
     types.SetText("");
-    if (TProbe probe; ProbeFile(TypeFileName, probe)) LoadLineFile(types.Items(), TypeFileName, probe);
+    if (auto probe = ProbeFile(TypeFileName)) LoadLineFile(types.Items(), TypeFileName, *probe);
     types.SetItemIndex(-1);
     g_typesIncomplete = false;
 }
 
-bool LoadWords(TListBox& words, int position) {
+bool LoadWords(TListBox& words, int position, TUnreadFile unread) {
     std::string name = WordFileName(position);
-    if (TProbe probe; ProbeFile(name, probe)) {
-        LoadLineFile(words.Items(), name, probe);
+    if (auto probe = ProbeFile(name)) {
+        LoadLineFile(words.Items(), name, *probe, unread);
         return true;
     }
     words.Items().Clear();

@@ -4,6 +4,7 @@
 
 #include "platform/Lists.h"
 #include "platform/ShortString.h"
+#include "store/LineFile.h"
 
 #include <string>
 
@@ -18,8 +19,9 @@ std::string WordFileName(int position);
 // Empties the box (text and items) and loads the type file when it is present. Selects nothing.
 void LoadTypes(TComboBox& types);
 // Loads the word file of a position into the list when present, else empties the list.
-// True when the file was present.
-bool LoadWords(TListBox& words, int position);
+// True when the file was present. A file present but unreadable raises "Cannot open file %s",
+// leaving the list as `unread` says.
+bool LoadWords(TListBox& words, int position, TUnreadFile unread = TUnreadFile::KeepsItems);
 // The first type equal to the name without regard to the case of A-Z; -1 for none.
 int FindType(const TComboBox& types, std::string_view name);
 // Adds the typed type: refused with "Twenty types: full" when the list is full (before any other

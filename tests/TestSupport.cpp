@@ -1,7 +1,9 @@
 #include "tests/TestSupport.h"
 
 #include "platform/Errors.h"
+#include "platform/LineCount.h"
 #include "platform/RunTime.h"
+#include "store/LineFile.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -18,6 +20,7 @@
 #include <QWidget>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -123,6 +126,70 @@ std::vector<std::string> TextLines(const std::string& text) {
         start = end + 2;
     }
     return lines;
+}
+
+std::vector<std::string> LineEdgeTexts() {
+    std::vector<std::string> texts;
+    for (const char* brk : {"\r\n", "\n", "\r"})
+        for (std::size_t at :
+             {0u, 1u, 30u, 31u, 32u, 33u, 62u, 63u, 64u, 65u, 95u, 96u, 126u, 127u, 128u, 129u}) {
+            std::string word(at, 'a');
+            for (const char* after : {"x", "", " y", "\r\nz", "\rq", "\n\n", "  "}) {
+                texts.push_back(word + brk + after);
+                texts.push_back(word + brk + after + brk + word + "b" + brk);
+            }
+            texts.push_back(word + '\0' + brk + "hidden");
+            texts.push_back(word + '\x1A' + "hidden" + brk);
+        }
+    std::uint32_t seed = 12345;
+    const char alphabet[] = {'a', 'B', ' ', '\r', '\n', 'c', '\t', 'a'};
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        std::size_t length = n % 140;
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(alphabet[(seed = seed * 1103515245u + 12345u) >> 29]);
+        texts.push_back(text);
+    }
+    texts.push_back(std::string(300, 'L') + "\r\n" + std::string(40, ' ') + "\r\n" + std::string(256, 'M'));
+    // Longer texts: an end, a break, a blank line or a line across the edge of a stretch or
+    // inside one.
+    std::string lines;
+    for (int n = 0; lines.size() < 7000; ++n) lines += NumberedLines("w", n, 1);
+    for (std::size_t at :
+         {2015u, 2016u, 2046u, 2047u, 2048u, 2049u, 3000u, 4095u, 4096u, 4127u, 4128u, 6143u, 6144u}) {
+        for (const char* put : {"\0", "\x1A", "\r\n\r\n", "\n \n", "\r", "\n", "\r\r"}) {
+            std::string text = lines;
+            text.insert(at, put, std::string_view(put).empty() ? 1 : std::string_view(put).size());
+            texts.push_back(text);
+        }
+        texts.push_back(lines.substr(0, at));
+        texts.push_back(std::string(at, 'x') + "\r\n" + lines);
+    }
+    return texts;
+}
+
+UsingCountWay::UsingCountWay(TCountWay way) : m_before(CountWayInUse()) {
+    UseCountWay(way);
+}
+
+UsingCountWay::~UsingCountWay() {
+    UseCountWay(m_before);
+}
+
+const char* CountWayName(TCountWay way) {
+    switch (way) {
+    case TCountWay::Plain:
+        return "plain";
+    case TCountWay::Avx2:
+        return "AVX2";
+    case TCountWay::Avx512:
+        return "AVX-512";
+    }
+    return "?";
+}
+
+void LoadAfterProbe(TItemModel& items, const std::string& fileName) {
+    LoadLineFile(items, fileName, ProbeFile(fileName).value_or(TProbe{}));
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes) {

@@ -226,26 +226,31 @@ TEST_F(FillerTest, ListBoxKeepsLastTypeWords) {
     EXPECT_EQ(Form1->ListBox1->Items().Count(), 0);
 }
 
-// A word file that passes the probe but cannot be read ends the play there, with the list left
-// empty as if it had been emptied before the probe.
+// A word file that passes the probe but cannot be opened or read ends the play there, with the
+// list left empty as if it had been emptied before the probe.
 TEST_F(FillerTest, AWordFileUnreadableAfterItsProbeEndsThePlayWithTheListEmpty) {
     Words(kStore);
     StartProgram();
-    Fill("*verb*");
-    ASSERT_EQ(Form1->ListBox1->Items().Count(), 1);
-    int opens = 0;
-    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
-        // The probe opens the file; the load's open after it fails.
-        return call == rtl::TFileCall::OpenForReading && name == "wordlist.0" && ++opens == 2 ? EIO : 0;
-    });
-    Form1->Memo1->Hide();
-    Form1->Memo1->SetText("*noun* and more");
-    std::string error = ErrorOf([] { Form1->PlayStory("TEST.DAT"); });
-    rtl::SetFileFaultSeam({});
-    EXPECT_EQ(error, "Cannot open file wordlist.0");
-    EXPECT_EQ(opens, 2);
-    EXPECT_EQ(Form1->ListBox1->Items().Count(), 0);
-    EXPECT_FALSE(Form1->Memo1->Visible());
+    for (rtl::TFileCall failing : {rtl::TFileCall::OpenForReading, rtl::TFileCall::Read}) {
+        Fill("*verb*");
+        ASSERT_EQ(Form1->ListBox1->Items().Count(), 1);
+        int opens = 0;
+        rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
+            if (name != "wordlist.0") return 0;
+            // The probe opens the file; the load's open after it, or its read, fails.
+            if (call == rtl::TFileCall::OpenForReading) ++opens;
+            return call == failing && opens == 2 ? EIO : 0;
+        });
+        Form1->Memo1->Hide();
+        Form1->Memo1->SetText("*noun* and more");
+        std::string error = ErrorOf([] { Form1->PlayStory("TEST.DAT"); });
+        rtl::SetFileFaultSeam({});
+        EXPECT_EQ(error, "Cannot open file wordlist.0");
+        EXPECT_EQ(opens, 2);
+        EXPECT_EQ(Form1->ListBox1->Items().Count(), 0);
+        EXPECT_EQ(Form1->ListBox1->Items().UsableCount(), 0);
+        EXPECT_FALSE(Form1->Memo1->Visible());
+    }
 }
 
 } // namespace

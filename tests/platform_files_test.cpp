@@ -7,10 +7,12 @@
 #include "platform/RunTime.h"
 #include "store/LineFile.h"
 #include "store/WordStore.h"
+#include "tests/LineFormat.h"
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,7 +80,7 @@ class SpecialFileTest : public FilesTest, public ::testing::WithParamInterface<S
 
 TEST_P(SpecialFileTest, IsAbsentToTheProbe) {
     MakeSpecial(*dir, GetParam(), "wordlist.0");
-    EXPECT_FALSE(ProbeFile("wordlist.0"));
+    EXPECT_FALSE(ProbeFile("wordlist.0").has_value());
 }
 
 TEST_P(SpecialFileTest, AStoryLoadSaysItCannotOpenIt) {
@@ -86,12 +88,6 @@ TEST_P(SpecialFileTest, AStoryLoadSaysItCannotOpenIt) {
     Form1->Memo1->SetText("kept");
     EXPECT_EQ(ErrorOf([] { Form1->Memo1->LoadFromFile("S.DAT"); }), "Cannot open file S.DAT");
     EXPECT_EQ(Form1->Memo1->Text(), "kept");
-}
-
-TEST_P(SpecialFileTest, ALineFileLoadSaysItCannotOpenIt) {
-    MakeSpecial(*dir, GetParam(), "wordlist.0");
-    EXPECT_EQ(ErrorOf([] { LoadLineFile(Form1->ListBox1->Items(), "wordlist.0"); }),
-              "Cannot open file wordlist.0");
 }
 
 TEST_P(SpecialFileTest, IsNeverReplacedByASave) {
@@ -107,14 +103,14 @@ TEST_P(SpecialFileTest, IsNeverReplacedByASave) {
 // between, it still never blocks, and it never shows what is not a word file's lines.
 TEST_P(SpecialFileTest, SwappedInAfterTheProbeItNeverBlocksTheLoad) {
     dir->Write("wordlist.0", "cat\r\n");
-    TProbe probe;
-    ASSERT_TRUE(ProbeFile("wordlist.0", probe));
-    EXPECT_EQ(probe.Size, 5);
+    std::optional<TProbe> probe = ProbeFile("wordlist.0");
+    ASSERT_TRUE(probe.has_value());
+    EXPECT_EQ(probe->Size, 5);
     ASSERT_EQ(::unlink("wordlist.0"), 0);
     MakeSpecial(*dir, GetParam(), "wordlist.0");
     TItemModel& items = Form1->ListBox1->Items();
     items.SetAll({"old"});
-    std::string error = ErrorOf([&] { LoadLineFile(items, "wordlist.0", probe); });
+    std::string error = ErrorOf([&] { LoadLineFile(items, "wordlist.0", *probe); });
     if (error.empty())
         EXPECT_EQ(items.Count(), 0) << "a pipe with no writer or a device of NULs reads as empty";
     else
@@ -123,15 +119,15 @@ TEST_P(SpecialFileTest, SwappedInAfterTheProbeItNeverBlocksTheLoad) {
 
 TEST_F(FilesTest, AFileThatGrewSinceTheProbeIsReadToItsEnd) {
     dir->Write("wordlist.0", "cat\r\n");
-    TProbe probe;
-    ASSERT_TRUE(ProbeFile("wordlist.0", probe));
+    std::optional<TProbe> probe = ProbeFile("wordlist.0");
+    ASSERT_TRUE(probe.has_value());
     std::string grown = NumberedLines("w", 0, 20000);
     dir->Write("wordlist.0", grown);
-    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", probe);
+    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", *probe);
     EXPECT_EQ(Form1->ListBox1->Items().Count(), 20000);
-    EXPECT_GE(Form1->ListBox1->Items().IndexOf(SplitLines(grown).back()), 0) << "the last line read";
+    EXPECT_GE(Form1->ListBox1->Items().IndexOf(ReadLinesSlowly(grown).back()), 0) << "the last line read";
     dir->Write("wordlist.0", "a\r\n");
-    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", probe);
+    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0", *probe);
     EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"a"});
 }
 
@@ -148,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileTest,
 TEST_F(FilesTest, ALinkToARegularFileIsReadAndReplacedAtItsTarget) {
     dir->Write("real.w", "cat\r\n");
     Link("real.w", "wordlist.0");
-    EXPECT_TRUE(ProbeFile("wordlist.0"));
-    LoadLineFile(Form1->ListBox1->Items(), "wordlist.0");
+    EXPECT_TRUE(ProbeFile("wordlist.0").has_value());
+    LoadAfterProbe(Form1->ListBox1->Items(), "wordlist.0");
     EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"cat"});
     Form1->ListBox1->Items().Add("dog");
     SaveLineFile(Form1->ListBox1->Items(), "wordlist.0");
@@ -186,7 +182,7 @@ TEST_F(FilesTest, AHugeWordFileStopsAtTheItemLimitInFewPieces) {
     bytes += std::string(50u << 20, 'x'); // a long tail the load must never read
     dir->Write("wordlist.0", bytes);
     FileFault reads(rtl::TFileCall::Read, "nothing");
-    EXPECT_EQ(ErrorOf([] { LoadLineFile(Form1->ComboBox1->Items(), "wordlist.0"); }),
+    EXPECT_EQ(ErrorOf([] { LoadAfterProbe(Form1->ComboBox1->Items(), "wordlist.0"); }),
               "Unable to insert a line");
     EXPECT_EQ(Form1->ComboBox1->Items().Count(), 32767);
     EXPECT_LT(reads.Seen[rtl::TFileCall::Read], 40);
@@ -194,7 +190,7 @@ TEST_F(FilesTest, AHugeWordFileStopsAtTheItemLimitInFewPieces) {
 
 struct PieceCase {
     const char* name;
-    std::size_t at; // where the 256 KiB piece ends, counted from the start of the case's bytes
+    std::size_t at; // where the first read ends, counted from the start of the case's bytes
     std::string bytes;
     std::vector<std::string> last; // the items the case's bytes give after the filler lines
 };
@@ -203,24 +199,43 @@ void PrintTo(const PieceCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PieceBoundaryTest : public FilesTest, public ::testing::WithParamInterface<PieceCase> {};
+class PieceBoundaryTest : public FilesTest, public ::testing::WithParamInterface<PieceCase> {
+protected:
+    // Filler lines of `length` bytes and CR LF up to where the first read ends, less what the
+    // case puts before it; then the case's bytes. Loaded after the probe, the items of the bytes
+    // read as the format reads them.
+    void LoadAcross(std::size_t firstRead, std::size_t length, const std::optional<TProbe>& probe) {
+        const PieceCase& c = GetParam();
+        std::string bytes;
+        std::size_t fillerEnd = firstRead - c.at;
+        std::string filler = std::string(length, 'f') + "\r\n";
+        while (bytes.size() + filler.size() + 2 <= fillerEnd) bytes += filler;
+        bytes += std::string(fillerEnd - bytes.size() - 2, 'g') + "\r\n";
+        std::size_t fillers = ReadLinesSlowly(bytes).size();
+        bytes += c.bytes;
+        dir->Write("wordlist.0", bytes);
+        ASSERT_TRUE(probe.has_value());
+        LoadLineFile(Form1->ComboBox1->Items(), "wordlist.0", *probe);
+        std::vector<std::string> items = Form1->ComboBox1->Items().GetAll();
+        ASSERT_GE(items.size(), fillers);
+        EXPECT_EQ(std::vector<std::string>(items.begin() + static_cast<long>(fillers), items.end()), c.last);
+        EXPECT_EQ(items, ReadLinesSlowly(bytes));
+    }
+};
 
-TEST_P(PieceBoundaryTest, ALineOrABreakAcrossTwoPiecesReadsAsInOne) {
-    // Filler lines of 63 bytes + CR LF up to the piece's end, less what the case puts before it.
-    const std::size_t piece = 256 * 1024;
-    const PieceCase& c = GetParam();
-    std::string bytes;
-    std::size_t fillerEnd = piece - c.at;
-    while (bytes.size() + 65 <= fillerEnd) bytes += std::string(63, 'f') + "\r\n";
-    bytes += std::string(fillerEnd - bytes.size() - 2, 'g') + "\r\n";
-    std::size_t fillers = SplitLines(bytes).size();
-    bytes += c.bytes;
-    dir->Write("words", bytes);
-    LoadLineFile(Form1->ComboBox1->Items(), "words");
-    std::vector<std::string> items = Form1->ComboBox1->Items().GetAll();
-    ASSERT_GE(items.size(), fillers);
-    EXPECT_EQ(std::vector<std::string>(items.begin() + static_cast<long>(fillers), items.end()), c.last);
-    EXPECT_EQ(items, SplitLines(bytes));
+// A file that grew after its probe: the first read is as long as the probe saw, and one byte more.
+TEST_P(PieceBoundaryTest, ALineOrABreakAcrossTwoReadsReadsAsInOne) {
+    const std::size_t firstRead = 256 * 1024;
+    dir->Write("wordlist.0", std::string(firstRead - 1, 'p'));
+    LoadAcross(firstRead, 63, ProbeFile("wordlist.0"));
+}
+
+// A file too large to hold whole (16 MiB and more) is read 16 MiB and a byte first; its lines are
+// then cut to their first 255 characters before the next read.
+TEST_P(PieceBoundaryTest, ALineOrABreakAcrossTheCutOfAHugeFileReadsAsInOne) {
+    const std::size_t firstRead = (16u << 20) + 1;
+    dir->Write("wordlist.0", std::string(firstRead, 'p'));
+    LoadAcross(firstRead, 4093, ProbeFile("wordlist.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Splits, PieceBoundaryTest,

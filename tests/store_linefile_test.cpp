@@ -35,8 +35,8 @@ protected:
         ProgramTest::SetUp();
         StartProgram(false);
     }
-    TStrings& Unsorted() { return Form1->ComboBox1->Items(); }
-    TStrings& Sorted() { return Form1->ListBox1->Items(); }
+    TItemModel& Unsorted() { return Form1->ComboBox1->Items(); }
+    TItemModel& Sorted() { return Form1->ListBox1->Items(); }
 };
 
 struct LoadCase : NamedCase {
@@ -49,7 +49,7 @@ class LineFileLoadTest : public LineFileTest, public ::testing::WithParamInterfa
 TEST_P(LineFileLoadTest, SplitsTheFileIntoItems) {
     dir->Write("words.w", GetParam().bytes);
     Unsorted().SetAll({"old1", "old2", "old3"});
-    LoadLineFile(Unsorted(), "words.w");
+    LoadAfterProbe(Unsorted(), "words.w");
     EXPECT_EQ(Unsorted().GetAll(), GetParam().expected);
 }
 
@@ -81,14 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineFileTest, SortedListPutsLoadedLinesInOrder) {
     dir->Write("wordlist.0", "dog\r\nAnt\r\ncat\r\n");
     Sorted().SetAll({"zebra"});
-    LoadLineFile(Sorted(), "wordlist.0");
+    LoadAfterProbe(Sorted(), "wordlist.0");
     EXPECT_EQ(Sorted().GetAll(), (Items{"Ant", "cat", "dog"}));
 }
 
 TEST_F(LineFileTest, LoadKeepsTheTypedTextOfTheTypeBox) {
     dir->Write("wordtype.w", "noun\r\n");
     Form1->ComboBox1->SetText("typed");
-    LoadLineFile(Unsorted(), "wordtype.w");
+    LoadAfterProbe(Unsorted(), "wordtype.w");
     EXPECT_EQ(Unsorted().GetAll(), Items{"noun"});
     EXPECT_EQ(Form1->ComboBox1->Text(), "typed");
 }
@@ -97,7 +97,8 @@ TEST_F(LineFileTest, UnreadableFileLeavesTheOldItems) {
     dir->MakeDir("folder.w");
     for (const char* name : {"missing.w", "folder.w"}) {
         Unsorted().SetAll({"old1", "old2"});
-        EXPECT_EQ(ErrorOf([&] { LoadLineFile(Unsorted(), name); }), std::string("Cannot open file ") + name);
+        EXPECT_EQ(ErrorOf([&] { LoadAfterProbe(Unsorted(), name); }),
+                  std::string("Cannot open file ") + name);
         EXPECT_EQ(Unsorted().GetAll(), (Items{"old1", "old2"}));
     }
 }
@@ -106,7 +107,7 @@ TEST_F(LineFileTest, FullListStopsTheLoadKeepingWhatItTook) {
     std::string bytes;
     for (int i = 0; i <= TItemModel::Capacity; ++i) bytes += "w\r\n";
     dir->Write("big.w", bytes);
-    EXPECT_EQ(ErrorOf([&] { LoadLineFile(Sorted(), "big.w"); }), "Unable to insert a line");
+    EXPECT_EQ(ErrorOf([&] { LoadAfterProbe(Sorted(), "big.w"); }), "Unable to insert a line");
     EXPECT_EQ(Sorted().Count(), TItemModel::Capacity);
 }
 
@@ -124,7 +125,7 @@ TEST_P(LineFileSaveTest, WritesEveryItemWithCrLfAndReadsItBack) {
     EXPECT_EQ(Unsorted().GetAll(), GetParam().items);
 
     Unsorted().SetAll({"other"});
-    LoadLineFile(Unsorted(), "out.w");
+    LoadAfterProbe(Unsorted(), "out.w");
     EXPECT_EQ(Unsorted().GetAll(), GetParam().items);
 }
 
@@ -157,7 +158,7 @@ class ProbeFileTest : public LineFileTest, public ::testing::WithParamInterface<
 
 TEST_P(ProbeFileTest, TellsPresentOnlyForAWritableFile) {
     GetParam().make(*dir);
-    EXPECT_EQ(ProbeFile("probe.w"), GetParam().present);
+    EXPECT_EQ(ProbeFile("probe.w").has_value(), GetParam().present);
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
@@ -182,7 +183,7 @@ TEST_F(LineFileTest, ProbeChangesNeitherContentsNorTimeStamp) {
     timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, "probe.w", old, 0), 0);
 
-    EXPECT_TRUE(ProbeFile("probe.w"));
+    EXPECT_TRUE(ProbeFile("probe.w").has_value());
 
     struct stat st {};
     ASSERT_EQ(::stat("probe.w", &st), 0);

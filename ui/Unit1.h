@@ -70,7 +70,8 @@ public:
 
     // The story filler.
     void ScanStory();
-    void ReadStarWord();
+    // Reads the star-word that opens at CharPos of the story line ScanStory has just read.
+    void ReadStarWord(std::string_view line);
     void PickWord();
     void AppendWord();
     void ShowFilledStory();

@@ -4,7 +4,6 @@
 #include "filling/StoryScanner.h"
 #include "platform/RunTime.h"
 #include "platform/Screens.h"
-#include "store/LineFile.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
@@ -16,7 +15,7 @@ void TForm1::ScanStory() {
         TCopyStop stop = CopyToStar(line.view(), CharPos, OutLine);
         CharPos = stop.CharPos;
         if (stop.AtStar) {
-            ReadStarWord();
+            ReadStarWord(line.view());
             return;
         }
         Memo2->Lines().Add(OutLine.view());
@@ -31,15 +30,14 @@ void TForm1::ScanStory() {
     }
 }
 
-void TForm1::ReadStarWord() {
-    TMemoLines& lines = Memo1->Lines();
-    TStarWord word = ReadStarWordAt(lines.Get(LineNo - 1).view(), CharPos);
+void TForm1::ReadStarWord(std::string_view line) {
+    TStarWord word = ReadStarWordAt(line, CharPos);
     CharPos = word.CharPos;
     if (word.ClosedByLineEnd) {
         // The output line stays open: the next line's text continues it.
         ++LineNo;
         CharPos = 1;
-        if (LineNo > lines.Count()) {
+        if (LineNo > Memo1->Lines().Count()) {
             StoryDone = true;
             OpenStarAtEnd = true;
         }
@@ -52,21 +50,14 @@ void TForm1::PickWord() {
     if (ComboBox1->Items().Count() > 0) {
         LookupType = LowerLetters(Label2->Caption().view());
         int position = FindType(*ComboBox1, LookupType.view());
-        if (position >= 0) {
-            // Emptied and loaded as one change of the list: a word file that fails the probe, or
-            // cannot be read after all, leaves it empty.
-            std::string fileName = WordFileName(position);
-            TProbe probe;
-            if (!ProbeFile(fileName, probe)) {
-                ListBox1->Items().Clear();
-            } else {
-                LoadLineFile(ListBox1->Items(), fileName, probe, TUnreadFile::EmptiesList);
-                const TItemModel& items = ListBox1->Items();
-                // One draw among the usable words: the same chances as drawing again after a blank.
-                // The list is put in order only when someone looks at it.
-                int usable = items.UsableCount();
-                if (usable > 0) word = items.UsableAt(rtl::Random(usable));
-            }
+        // The list is emptied and loaded as one change: a word file that fails the probe, or
+        // cannot be read after all, leaves it empty.
+        if (position >= 0 && LoadWords(*ListBox1, position, TUnreadFile::EmptiesList)) {
+            const TItemModel& items = ListBox1->Items();
+            // One draw among the usable words: the same chances as drawing again after a blank.
+            // The list is put in order only when someone looks at it.
+            int usable = items.UsableCount();
+            if (usable > 0) word = items.UsableAt(rtl::Random(usable));
         }
     }
     Edit1->SetText(word.view());
@@ -95,12 +86,12 @@ void TForm1::Button2Click(TObject*) {
 
 void TForm1::FillStep() {
     // Asked, the word the player typed fills the star-word; an empty or blank entry draws one.
-    if (!AskForWords || TrimLower(Edit1->Text().view()).empty()) {
+    if (!AskForWords || !HasNonBlank(Edit1->Text().view())) {
         PickWord();
         // The player is asked once a star-word: a blank item drawn is drawn again at once.
-        while (AskForWords && TrimLower(Edit1->Text().view()).empty()) PickWord();
+        while (AskForWords && !HasNonBlank(Edit1->Text().view())) PickWord();
     }
-    if (TrimLower(Edit1->Text().view()).empty()) return;
+    if (!HasNonBlank(Edit1->Text().view())) return;
     if (OpenStarAtEnd) {
         // Asked only: the word for the star-word that ran into the story's end.
         CloseOpenStar();

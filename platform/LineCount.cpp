@@ -1,0 +1,293 @@
+#include "platform/LineCount.h"
+
+#include "platform/ShortString.h"
+
+#include <algorithm>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUAZZLE_AVX2 1
+#endif
+
+namespace {
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool IsStop(char c) {
+    return c == '\0' || c == '\x1A';
+}
+
+// A byte up to the blank: a line that starts with one may be blank.
+bool IsLow(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// A line end: a LF, or a CR that no LF follows within the text.
+bool IsLineEnd(std::string_view text, std::size_t i) {
+    char c = text[i];
+    return c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+}
+
+// The mark of the place i, when a count from 0 has just reached it.
+void MarkAt(std::size_t i, std::size_t ends, TLineMarks* marks) {
+    if (marks && i > 0 && i % kMarkStep == 0 && marks->size() + 1 == i / kMarkStep)
+        marks->push_back(static_cast<std::uint32_t>(ends));
+}
+
+// The count from i to `to`, byte by byte, added to `count`.
+void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                  TLineMarks* marks) {
+    while (i < to) {
+        MarkAt(i, count.Ends, marks);
+        // Up to the place of the next mark.
+        std::size_t stop = marks ? std::min(to, (i / kMarkStep + 1) * kMarkStep) : to;
+        for (; i < stop; ++i) {
+            char c = text[i];
+            // Every byte above CR but Ctrl-Z is an ordinary character.
+            if (static_cast<unsigned char>(c) > '\r' && c != '\x1A') continue;
+            if (IsStop(c)) {
+                count.Stop = i;
+                return;
+            }
+            if (!IsLineEnd(text, i)) continue;
+            ++count.Ends;
+            if (i + 1 < text.size() && IsLow(text[i + 1])) count.MayHaveBlanks = true;
+        }
+    }
+}
+
+#ifdef QUAZZLE_AVX2
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+const bool kHasAvx512 = kHasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+
+__attribute__((target("avx2"))) inline __m256i Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The line ends among 32 bytes, as a byte mask; `next` holds the same bytes one place on.
+__attribute__((target("avx2"))) inline __m256i EndsOf(__m256i here, __m256i next) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    return _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                           _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
+}
+
+struct TBlockCount {
+    std::size_t Ends;
+    bool MayHaveBlanks;
+    bool Stop;
+};
+
+// The `length` bytes at p, a multiple of 32 up to kMarkStep; p[length] is read as the byte after
+// them. The line ends are counted in one byte counter per column of 32; the bytes after them and
+// the NULs and Ctrl-Zs are each looked for with one running maximum or minimum.
+__attribute__((target("avx2"))) TBlockCount CountBlock(const char* p, std::size_t length) {
+    static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
+    const __m256i pastBlank = _mm256_set1_epi8(' ' + 1);
+    const __m256i ctrlZ = _mm256_set1_epi8('\x1A');
+    __m256i counts = _mm256_setzero_si256();
+    __m256i after = _mm256_setzero_si256();
+    __m256i least = _mm256_set1_epi8(-1);
+#pragma GCC unroll 2
+    for (std::size_t q = 0; q < length; q += 32) {
+        __m256i here = Load(p + q);
+        __m256i next = Load(p + q + 1);
+        __m256i ends = EndsOf(here, next);
+        counts = _mm256_sub_epi8(counts, ends);
+        // The byte after a line end less 0x21: 0xDF or more for a byte up to the blank.
+        after = _mm256_max_epu8(after, _mm256_and_si256(ends, _mm256_sub_epi8(next, pastBlank)));
+        // 0 for a NUL or a Ctrl-Z, and for no other byte.
+        least = _mm256_min_epu8(least, _mm256_min_epu8(here, _mm256_xor_si256(here, ctrlZ)));
+    }
+    __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    auto ends = static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(after, _mm256_set1_epi8(static_cast<char>(0xDF))), after);
+    __m256i stops = _mm256_cmpeq_epi8(least, _mm256_setzero_si256());
+    return {ends, !_mm256_testz_si256(low, low), !_mm256_testz_si256(stops, stops)};
+}
+
+// The same, 64 bytes at a time, the line ends as bits; `length` a multiple of 64.
+__attribute__((target("avx2,avx512f,avx512bw"))) TBlockCount CountBlock512(const char* p,
+                                                                           std::size_t length) {
+    static_assert(kMarkStep / 64 < 256);
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i one = _mm512_set1_epi8(1);
+    const __m512i pastBlank = _mm512_set1_epi8(' ' + 1);
+    const __m512i ctrlZ = _mm512_set1_epi8('\x1A');
+    __m512i counts = _mm512_setzero_si512();
+    __m512i after = _mm512_setzero_si512();
+    __m512i least = _mm512_set1_epi8(-1);
+    for (std::size_t q = 0; q < length; q += 64) {
+        __m512i here = _mm512_loadu_si512(p + q);
+        __m512i next = _mm512_loadu_si512(p + q + 1);
+        __mmask64 ends = _mm512_cmpeq_epi8_mask(here, lf) |
+                         (_mm512_cmpeq_epi8_mask(here, cr) & ~_mm512_cmpeq_epi8_mask(next, lf));
+        counts = _mm512_mask_add_epi8(counts, ends, counts, one);
+        after = _mm512_mask_max_epu8(after, ends, after, _mm512_sub_epi8(next, pastBlank));
+        least = _mm512_min_epu8(least, _mm512_min_epu8(here, _mm512_xor_si512(here, ctrlZ)));
+    }
+    alignas(64) std::uint64_t sums[8];
+    _mm512_store_si512(sums, _mm512_sad_epu8(counts, _mm512_setzero_si512()));
+    std::size_t ends = 0;
+    for (std::uint64_t sum : sums) ends += static_cast<std::size_t>(sum);
+    bool blanks = _mm512_cmpge_epu8_mask(after, _mm512_set1_epi8(static_cast<char>(0xDF))) != 0;
+    bool stop = _mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0;
+    return {ends, blanks, stop};
+}
+
+// The count from i on in blocks of kMarkStep bytes (the last one shorter) of `step` bytes at a
+// time, added to `count`, up to the step that holds a NUL or Ctrl-Z or to the last whole step
+// before `to`; where the plain count goes on.
+template <std::size_t step, TBlockCount (*countBlock)(const char*, std::size_t)>
+std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                          TLineMarks* marks) {
+    if (text.empty()) return i;
+    // A block reads the byte after it, so it ends before the text's last byte.
+    std::size_t end = std::min(to, text.size() - 1);
+    while (i + step <= end) {
+        std::size_t length = std::min(kMarkStep, (end - i) / step * step);
+        MarkAt(i, count.Ends, marks);
+        TBlockCount block = countBlock(text.data() + i, length);
+        if (block.Stop) {
+            // The text ends in this block: a step at a time up to where it does.
+            for (std::size_t q = 0;; q += step) {
+                TBlockCount part = countBlock(text.data() + i + q, step);
+                if (part.Stop) return i + q;
+                count.Ends += part.Ends;
+                count.MayHaveBlanks = count.MayHaveBlanks || part.MayHaveBlanks;
+            }
+        }
+        count.Ends += block.Ends;
+        count.MayHaveBlanks = count.MayHaveBlanks || block.MayHaveBlanks;
+        i += length;
+    }
+    return i;
+}
+
+// Moves i on by 32 bytes at a time while the `left`th line end from i (counting from 1) lies
+// beyond them; `left` drops by the ends passed.
+__attribute__((target("avx2,popcnt"))) std::size_t SkipByBlocks(std::string_view text, std::size_t i,
+                                                                std::size_t& left) {
+    for (; i + 32 < text.size(); i += 32) {
+        __m256i ends = EndsOf(Load(text.data() + i), Load(text.data() + i + 1));
+        auto n = static_cast<std::size_t>(_mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(ends))));
+        if (n >= left) break;
+        left -= n;
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+namespace {
+
+TCountWay g_way = CountWaysHere().back();
+
+} // namespace
+
+std::vector<TCountWay> CountWaysHere() {
+    std::vector<TCountWay> ways{TCountWay::Plain};
+#ifdef QUAZZLE_AVX2
+    if (kHasAvx2) ways.push_back(TCountWay::Avx2);
+    if (kHasAvx512) ways.push_back(TCountWay::Avx512);
+#endif
+    return ways;
+}
+
+void UseCountWay(TCountWay way) {
+    g_way = way;
+}
+
+TCountWay CountWayInUse() {
+    return g_way;
+}
+
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to, TLineMarks* marks) {
+    TLineCount count;
+    if (marks) marks->clear();
+    if (from != 0) marks = nullptr;
+    if (from == 0 && !text.empty() && IsLow(text[0])) count.MayHaveBlanks = true;
+    std::size_t i = from;
+#ifdef QUAZZLE_AVX2
+    if (g_way == TCountWay::Avx512)
+        i = CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
+    else if (g_way == TCountWay::Avx2)
+        i = CountByBlocks<32, CountBlock>(text, i, to, count, marks);
+#endif
+    CountPlainly(text, i, to, count, marks);
+    return count;
+}
+
+std::size_t LinesOf(std::string_view text, const TLineCount& ends) {
+    bool openLast = !text.empty() && !IsBreak(text.back());
+    return ends.Ends + (openLast ? 1 : 0);
+}
+
+std::size_t LineStart(std::string_view text, std::size_t line, const TLineMarks& marks) {
+    if (line == 0) return 0;
+    std::size_t i = 0;
+    std::size_t left = line;
+    // The last mark with fewer ends before it than wanted: the line end sought lies beyond it.
+    auto after = std::partition_point(marks.begin(), marks.end(),
+                                      [line](std::uint32_t before) { return before < line; });
+    if (after != marks.begin()) {
+        auto mark = static_cast<std::size_t>(after - marks.begin() - 1);
+        i = (mark + 1) * kMarkStep;
+        left = line - marks[mark];
+    }
+#ifdef QUAZZLE_AVX2
+    if (g_way != TCountWay::Plain) i = SkipByBlocks(text, i, left);
+#endif
+    for (; i < text.size(); ++i)
+        if (IsLineEnd(text, i) && --left == 0) return i + 1;
+    return text.size();
+}
+
+std::string_view ItemAt(std::string_view text, std::size_t start) {
+    std::size_t stop = std::min(text.size(), start + ShortString::MaxLength);
+    std::size_t end = start;
+    while (end < stop && !IsBreak(text[end])) ++end;
+    return text.substr(start, end - start);
+}
+
+std::size_t NextLineStart(std::string_view text, std::size_t start) {
+    std::size_t i = start;
+    while (i < text.size() && !IsBreak(text[i])) ++i;
+    return i < text.size() ? i + BreakAt(text, i) : text.size();
+}
+
+std::size_t CutLongLines(char* text, std::size_t size) {
+    std::size_t kept = 0;
+    std::size_t inLine = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        char c = text[i];
+        if (IsBreak(c))
+            inLine = 0;
+        else if (inLine++ >= ShortString::MaxLength)
+            continue;
+        text[kept++] = c;
+    }
+    return kept;
+}
+
+std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = BreakAt(text, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        pieces.push_back(text.substr(start, i - start));
+        i += length;
+        start = i;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
