@@ -22,7 +22,7 @@ TDialogSeam& Seam() {
 }
 
 QString ToQt(std::string_view text) {
-    return AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n"));
+    return AnsiToQt(WithBreaks(text, "\n"));
 }
 
 QWidget* Owner() {

@@ -247,8 +247,16 @@ int TItemModel::IndexOf(std::string_view item) const {
     // length is passed over without a look at its characters.
     if (item.size() > ShortString::MaxLength) return -1;
     ShortString folded = LowerLetters(item);
-    auto equal = [&folded](std::string_view text) {
-        for (std::size_t i = 0; i < text.size(); ++i)
+    if (folded.empty()) {
+        for (std::size_t i = 0; i < m_spans.size(); ++i)
+            if (m_spans[i].Length == 0) return static_cast<int>(i);
+        return -1;
+    }
+    // Names that share a start (t01, t02, ...) differ mostly at their end: it is looked at first.
+    std::size_t last = folded.size() - 1;
+    auto equal = [&folded, last](std::string_view text) {
+        if (FoldLetter(text[last]) != folded[last]) return false;
+        for (std::size_t i = 0; i < last; ++i)
             if (FoldLetter(text[i]) != folded[i]) return false;
         return true;
     };

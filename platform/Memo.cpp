@@ -19,7 +19,7 @@
 namespace {
 
 QString ToQtText(std::string_view text) {
-    return AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n"));
+    return AnsiToQt(WithBreaks(text, "\n"));
 }
 
 // A text the box would give back just as it was put in, once its breaks are CR LF.
@@ -114,8 +114,11 @@ TMemo::TMemo(QWidget* parent) : THolding(new TMemoBox(parent)), m_lines(*this) {
 
 void TMemo::WidgetEvent(int type) {
     THoldingControl::WidgetEvent(type);
-    // The scroll bar may have changed.
-    if (type == QEvent::StyleChange || type == QEvent::FontChange) m_scrollBarWidth = -1;
+    // The scroll bar and the font the lines are laid out in may have changed.
+    if (type == QEvent::StyleChange || type == QEvent::FontChange) {
+        m_scrollBarWidth = -1;
+        m_displayValid = false;
+    }
 }
 
 QPlainTextEdit* TMemo::Editor() const {
@@ -142,13 +145,13 @@ std::string TMemo::Text() const {
         text.replace(QChar::LineSeparator, QLatin1Char('\n'));
         lines.push_back(QtToAnsi(text));
     }
-    return JoinWithBreaks(SplitAtBreaks(JoinWithBreaks(lines, "\n")));
+    return WithBreaks(JoinWithBreaks(lines, "\n"));
 }
 
 void TMemo::SetText(std::string_view text) {
     m_displayValid = false;
     if (Unseen() && KeepsAsText(text)) {
-        Hold(JoinWithBreaks(SplitAtBreaks(text)));
+        Hold(WithBreaks(text));
         return;
     }
     Release();
@@ -202,8 +205,9 @@ int TMemo::WrapWidth() const {
 const std::vector<std::string>& TMemo::DisplayLines() const {
     const auto* e = Bare();
     int width = WrapWidth();
+    // A change of font drops the lines (WidgetEvent); a change of size shows in the width.
+    if (m_displayValid && width == m_displayWidth) return m_display;
     QFont font = e->document()->defaultFont();
-    if (m_displayValid && width == m_displayWidth && font == m_displayFont) return m_display;
 
     m_display.clear();
     QTextOption option = e->document()->defaultTextOption();
@@ -233,7 +237,6 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
     }
     m_displayValid = true;
     m_displayWidth = width;
-    m_displayFont = font;
     return m_display;
 }
 
@@ -277,8 +280,10 @@ int TMemoLines::Count() const {
 }
 
 ShortString TMemoLines::Get(int index) const {
-    if (index < 0 || index >= Count()) return {};
-    return ShortString(m_memo.DisplayLines()[static_cast<std::size_t>(index)]);
+    // Past the count is the empty last line, or nothing.
+    const auto& lines = m_memo.DisplayLines();
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) return {};
+    return ShortString(lines[static_cast<std::size_t>(index)]);
 }
 
 void TMemoLines::Add(std::string_view line) {

@@ -5,7 +5,6 @@
 #include "platform/Controls.h"
 #include "platform/Strings.h"
 
-#include <QFont>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,5 +81,4 @@ private:
     mutable std::vector<std::string> m_display;
     mutable bool m_displayValid = false;
     mutable int m_displayWidth = -1;
-    mutable QFont m_displayFont;
 };

@@ -330,18 +330,35 @@ std::uint64_t g_draws = 0;
 
 } // namespace
 
+namespace {
+
+// Plain ASCII is the same bytes in every encoding the file system may use.
+bool IsAscii(const std::string& name) {
+    unsigned char high = 0;
+    for (char c : name) high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+// The name as the file system takes it: `name` itself when it is plain ASCII (no copy: every
+// star-word of a play opens its word file twice), else `converted`, made so.
+const std::string& NativeNameIn(const std::string& name, std::string& converted) {
+    if (IsAscii(name)) return name;
+    converted = QFile::encodeName(AnsiToQt(name)).toStdString();
+    return converted;
+}
+
+} // namespace
+
 std::string NativeName(const std::string& name) {
-    // Plain ASCII is the same bytes in every encoding the file system may use.
-    bool ascii = true;
-    for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return name;
-    return QFile::encodeName(AnsiToQt(name)).toStdString();
+    std::string converted;
+    return NativeNameIn(name, converted);
 }
 
 int OpenReadWrite(const std::string& name, long long* size) {
     // The mode bits decide, whoever runs the program; they come with the open, not a look first.
     struct stat st {};
-    int fd = OpenRegular(NativeName(name), O_RDWR, &st);
+    std::string converted;
+    int fd = OpenRegular(NativeNameIn(name, converted), O_RDWR, &st);
     if (fd < 0) return fd;
     if (!GrantsWrite(st.st_mode)) {
         ::close(fd);
@@ -397,16 +414,16 @@ void FindClose(TSearchRec& rec) {
     rec.Handle = nullptr;
 }
 
-TFileReader::TFileReader(const std::string& name) : m_name(name), m_native(NativeName(name)) {
+TFileReader::TFileReader(const std::string& name) : m_name(name) {
     struct stat st {};
-    m_handle = OpenRegular(m_native, O_RDONLY, &st);
+    m_handle = OpenRegular(NativeNameIn(m_name, m_native), O_RDONLY, &st);
     if (m_handle < 0) RaiseError("Cannot open file %s", name);
     m_size = st.st_size;
 }
 
 TFileReader::TFileReader(const std::string& name, long long probedSize)
-    : m_name(name), m_native(NativeName(name)), m_size(std::max(probedSize, 0LL)) {
-    m_handle = OpenNonBlocking(m_native, O_RDONLY);
+    : m_name(name), m_size(std::max(probedSize, 0LL)) {
+    m_handle = OpenNonBlocking(NativeNameIn(m_name, m_native), O_RDONLY);
     if (m_handle < 0) RaiseError("Cannot open file %s", name);
 }
 
@@ -416,7 +433,8 @@ TFileReader::~TFileReader() {
 
 std::size_t TFileReader::Read(char* buffer, std::size_t size) {
     for (;;) {
-        if (Fault(TFileCall::Read, m_native) != 0) RaiseError("Cannot open file %s", m_name);
+        if (Fault(TFileCall::Read, m_native.empty() ? m_name : m_native) != 0)
+            RaiseError("Cannot open file %s", m_name);
         ssize_t n = ::read(m_handle, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) RaiseError("Cannot open file %s", m_name);

@@ -78,7 +78,7 @@ public:
 
 private:
     std::string m_name;
-    std::string m_native;
+    std::string m_native; // the name as the file system takes it, when those are other bytes
     int m_handle = -1;
     long long m_size = 0;
 };

@@ -159,6 +159,26 @@ TEST_F(PlatformMemo, LinesFollowTheBoxWidthAndFont) {
     EXPECT_GT(memo->Lines().Count(), at600);
 }
 
+// The lines laid out once are kept until something changes them: a font the window passes on,
+// hidden or shown, lays them out again.
+TEST_F(PlatformMemo, LinesFollowTheWindowFontHiddenOrShown) {
+    memo->SetText(Prose(150, 11));
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        QWidget* window = memo->Widget()->window();
+        window->setFont(QFont());
+        memo->SetVisible(shown);
+        if (shown) form.Show();
+        int before = memo->Lines().Count();
+        QFont big = window->font();
+        big.setPixelSize(big.pixelSize() > 0 ? big.pixelSize() * 2 : 26);
+        window->setFont(big);
+        EXPECT_GT(memo->Lines().Count(), before);
+        window->setFont(QFont());
+        EXPECT_EQ(memo->Lines().Count(), before);
+    }
+}
+
 TEST_F(PlatformMemo, ADisplayLineIsReadAsItsFirst255Characters) {
     // Wide enough to hold 300 characters on one display line.
     memo->SetBounds(0, 0, 8000, 100);
