@@ -1,28 +1,37 @@
 #include "filling/StoryScanner.h"
 
+#include <algorithm>
+
 TCopyStop CopyToStar(std::string_view line, unsigned charPos, ShortString& outLine) {
-    while (charPos <= line.size()) {
-        char c = line[charPos - 1];
-        if (c == '*') return {true, charPos};
-        outLine.push_back(c);
-        ++charPos;
-    }
-    return {false, charPos};
+    if (charPos == 0 || charPos > line.size()) return {false, charPos};
+    // Up to the star in one piece: the output line keeps its first 255 characters either way.
+    std::string_view rest = line.substr(charPos - 1);
+    std::size_t star = rest.find('*');
+    std::size_t copied = star == std::string_view::npos ? rest.size() : star;
+    outLine += rest.substr(0, copied);
+    return {star != std::string_view::npos, static_cast<unsigned>(charPos + copied)};
 }
 
 TStarWord ReadStarWordAt(std::string_view line, unsigned charPos) {
-    ShortString text;
-    for (;;) {
-        ++charPos;
-        if (charPos > line.size()) return {NormaliseWord(text.view()), charPos, true};
-        char c = line[charPos - 1];
-        if (c == '*') return {NormaliseWord(text.view()), charPos + 1, false};
-        text.push_back(c);
+    // The text after the opening star, of which a star-word keeps its first 255 characters.
+    std::string_view rest = line.substr(std::min<std::size_t>(charPos, line.size()));
+    std::size_t star = rest.find('*');
+    if (star == std::string_view::npos) {
+        std::string_view text = rest.substr(0, ShortString::MaxLength);
+        return {NormaliseWord(text), static_cast<unsigned>(std::max<std::size_t>(line.size(), charPos) + 1),
+                true};
     }
+    std::string_view text = rest.substr(0, std::min(star, ShortString::MaxLength));
+    return {NormaliseWord(text), static_cast<unsigned>(charPos + star + 2), false};
 }
 
 ShortString NormaliseWord(std::string_view text) {
-    return UpperLetters(TrimLower(text).view());
+    // Trimmed and lowered, then raised: every letter ends in upper case, so the lowering is left out.
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == ' ') ++first;
+    while (last > first && text[last - 1] == ' ') --last;
+    return UpperLetters(text.substr(first, last - first));
 }
 
 void AppendFilledWord(ShortString& outLine, std::string_view word) {

@@ -154,6 +154,12 @@ void THoldingControl::Hold(std::string text) {
     m_holding = true;
 }
 
+void THoldingControl::HoldCopyOf(std::string_view text) {
+    if (!m_holding && !WidgetIsEmpty()) PutInWidget({});
+    m_held.assign(text);
+    m_holding = true;
+}
+
 void THoldingControl::Release() {
     m_holding = false;
     m_held = std::string();
@@ -209,7 +215,7 @@ void TLabel::SetCaption(std::string_view caption) {
     ShortString text(caption);
     // A label that sizes itself to its caption takes it at once.
     if (!m_autoSize && Unseen()) {
-        Hold(text.str());
+        HoldCopyOf(text.view());
         return;
     }
     Release();
@@ -308,7 +314,7 @@ ShortString TEdit::Text() const {
 void TEdit::SetText(std::string_view text) {
     if (Unseen()) {
         // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
-        Hold(std::string(text.substr(0, static_cast<std::size_t>(Bare()->maxLength()))));
+        HoldCopyOf(text.substr(0, static_cast<std::size_t>(Bare()->maxLength())));
         return;
     }
     Release();

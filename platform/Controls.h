@@ -115,6 +115,8 @@ protected:
     std::string* Held() { return m_holding ? &m_held : nullptr; }
     // Holds the text in place of the widget, which gives up what it had.
     void Hold(std::string text);
+    // The same for a short text, copied into the room the held text already has.
+    void HoldCopyOf(std::string_view text);
     // Lets go of a held text: the widget is being given one of its own.
     void Release();
     // Gives a held text to the widget.

@@ -22,7 +22,7 @@ TDialogSeam& Seam() {
 }
 
 QString ToQt(std::string_view text) {
-    return AnsiToQt(WithBreaks(text, "\n"));
+    return AnsiLinesToQt(text);
 }
 
 QWidget* Owner() {

@@ -19,7 +19,7 @@
 namespace {
 
 QString ToQtText(std::string_view text) {
-    return AnsiToQt(WithBreaks(text, "\n"));
+    return AnsiLinesToQt(text);
 }
 
 // A text the box would give back just as it was put in, once its breaks are CR LF.

@@ -334,9 +334,9 @@ namespace {
 
 // Plain ASCII is the same bytes in every encoding the file system may use.
 bool IsAscii(const std::string& name) {
-    unsigned char high = 0;
-    for (char c : name) high |= static_cast<unsigned char>(c);
-    return high < 0x80;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 // The name as the file system takes it: `name` itself when it is plain ASCII (no copy: every

@@ -71,7 +71,8 @@ public:
 private:
     void Assign(std::string_view text) {
         m_length = static_cast<std::uint8_t>(text.size() < MaxLength ? text.size() : MaxLength);
-        std::memcpy(m_data, text.data(), m_length);
+        // An empty view may have no data at all.
+        if (m_length != 0) std::memcpy(m_data, text.data(), m_length);
     }
 
     std::uint8_t m_length = 0;

@@ -108,6 +108,27 @@ TEST(ReadStarWordAtTest, ALongStarWordKeepsItsFirst255Characters) {
     EXPECT_EQ(word.CharPos, 303u);
 }
 
+// A star-word is cut to its first 255 characters before it is trimmed: blanks that fill them
+// leave it empty, whatever follows.
+TEST(ReadStarWordAtTest, TheCutComesBeforeTheTrim) {
+    struct Case {
+        std::string afterStar;
+        std::string text;
+        bool byLineEnd;
+    };
+    const std::string blanks250(250, ' ');
+    for (const Case& c :
+         {Case{std::string(300, ' ') + "noun*", "", false}, Case{std::string(300, ' ') + "noun", "", true},
+          Case{blanks250 + "nounxyz*", "NOUNX", false}, Case{blanks250 + "nounxyz", "NOUNX", true}}) {
+        std::string line = "a *" + c.afterStar + " end";
+        if (c.byLineEnd) line = "a *" + c.afterStar;
+        TStarWord word = ReadStarWordAt(line, 3);
+        EXPECT_EQ(word.Text.str(), c.text) << c.afterStar.size();
+        EXPECT_EQ(word.ClosedByLineEnd, c.byLineEnd);
+        EXPECT_EQ(word.CharPos, c.byLineEnd ? line.size() + 1 : 3 + c.afterStar.size() + 1);
+    }
+}
+
 TEST(AppendFilledWordTest, ABlankOnEachSideOfTheNormalisedWord) {
     ShortString out("Sam bought a ");
     AppendFilledWord(out, "  dog ");

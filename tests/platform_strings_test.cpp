@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
 #include "platform/ShortString.h"
+#include "platform/Strings.h"
 #include "tests/TestSupport.h"
 
 #include <cctype>
@@ -252,6 +253,26 @@ TEST(PlatformRaiseError, PutsTheFileNameInPlaceOfThePlaceholder) {
     } catch (const EPlatformError& e) {
         EXPECT_STREQ(e.what(), "Unable to insert a line");
     }
+}
+
+// --- breaks made over
+
+// Every text of up to seven bytes over a letter, CR, LF and NUL: the one-pass ways give what
+// joining the pieces between the breaks gives.
+TEST(PlatformBreaks, MadeOverInOnePassAsThePiecesJoined) {
+    const char alphabet[] = {'a', '\r', '\n', '\0'};
+    std::vector<std::string> texts{""};
+    for (std::size_t from = 0; texts[from].size() < 7; ++from)
+        for (char c : alphabet) texts.push_back(texts[from] + c);
+    for (const std::string& text : texts) {
+        for (std::string_view separator : {"\r\n", "\n", ""})
+            ASSERT_EQ(WithBreaks(text, separator), JoinWithBreaks(SplitAtBreaks(text), separator))
+                << Printable(text);
+        ASSERT_EQ(AnsiLinesToQt(text), AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n")))
+            << Printable(text);
+    }
+    // Bytes of the code page's upper half on either side of a break.
+    EXPECT_EQ(AnsiLinesToQt("\x80\r\n\xe9\r\x9f"), QString::fromUtf8("\u20ac\n\u00e9\n\u0178"));
 }
 
 } // namespace
