@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -334,8 +336,15 @@ namespace {
 
 // Plain ASCII is the same bytes in every encoding the file system may use.
 bool IsAscii(const std::string& name) {
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // Eight bytes at a time: a name is looked at twice for every star-word of a play.
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, name.data() + i, 8);
+        if (eight & 0x8080808080808080ull) return false;
+    }
+    for (; i < name.size(); ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80) return false;
     return true;
 }
 

@@ -174,6 +174,32 @@ TEST_F(PlatformRunTime, FoundNamesAreInTheCodePageAndOpenAgain) {
     EXPECT_FALSE(dir.Exists("Caf\xC3\xA9.dat"));
 }
 
+// A name with a character of the upper half anywhere (in the first eight bytes, after them, last)
+// opens, reads and goes as the file of its UTF-8 name on disk; an ASCII name as itself.
+TEST_F(PlatformRunTime, EveryFileOperationTakesTheNameInTheCodePage) {
+    struct Case {
+        std::string name;   // in the code page
+        std::string onDisk; // UTF-8
+    };
+    for (const Case& c :
+         {Case{"\xE9t\xE9.dat", "\xC3\xA9t\xC3\xA9.dat"}, Case{"wordlist\xE9", "wordlist\xC3\xA9"},
+          Case{"my long story \x80.DAT", "my long story \xE2\x82\xAC.DAT"},
+          Case{"plain ascii name.DAT", "plain ascii name.DAT"}}) {
+        SCOPED_TRACE(c.onDisk);
+        dir.Write(c.onDisk, "some words\r\n");
+        long long size = -1;
+        int handle = rtl::OpenReadWrite(c.name, &size);
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(rtl::CloseFile(handle), 0);
+        EXPECT_EQ(size, 12);
+        rtl::TFileReader reader(c.name, size);
+        char bytes[32];
+        EXPECT_EQ(std::string(bytes, reader.Read(bytes, sizeof bytes)), "some words\r\n");
+        EXPECT_TRUE(rtl::EraseFile(c.name));
+        EXPECT_FALSE(dir.Exists(c.onDisk));
+    }
+}
+
 TEST(PlatformIntToStr, GivesPlainDecimalText) {
     EXPECT_EQ(rtl::IntToStr(0), "0");
     EXPECT_EQ(rtl::IntToStr(7), "7");
