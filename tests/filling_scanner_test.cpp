@@ -3,6 +3,7 @@
 #include "filling/StoryScanner.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -126,6 +127,55 @@ TEST(ReadStarWordAtTest, TheCutComesBeforeTheTrim) {
         EXPECT_EQ(word.Text.str(), c.text) << c.afterStar.size();
         EXPECT_EQ(word.ClosedByLineEnd, c.byLineEnd);
         EXPECT_EQ(word.CharPos, c.byLineEnd ? line.size() + 1 : 3 + c.afterStar.size() + 1);
+    }
+}
+
+// The scanner against the plainest reading, a character at a time, on random lines of letters,
+// blanks and stars, long ones included (runs past 255 characters, the output line full).
+TEST(ScannerTest, ReadsAsACharacterAtATime) {
+    auto copySlowly = [](std::string_view line, unsigned pos, ShortString& out) {
+        for (; pos <= line.size(); ++pos) {
+            if (line[pos - 1] == '*') return TCopyStop{true, pos};
+            out.push_back(line[pos - 1]);
+        }
+        return TCopyStop{false, pos};
+    };
+    auto readSlowly = [](std::string_view line, unsigned pos) {
+        ShortString text;
+        for (;;) {
+            ++pos;
+            if (pos > line.size()) return TStarWord{UpperLetters(TrimLower(text.view()).view()), pos, true};
+            if (line[pos - 1] == '*')
+                return TStarWord{UpperLetters(TrimLower(text.view()).view()), pos + 1, false};
+            text.push_back(line[pos - 1]);
+        }
+    };
+    std::mt19937 random(2024);
+    const char alphabet[] = {'a', 'B', ' ', ' ', '*', '\xe9'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        std::size_t length = random() % (round % 10 == 0 ? 700 : 40);
+        std::size_t run = random() % 3 == 0 ? random() % 300 : 0; // a long run of one character
+        char runOf = alphabet[random() % 6];
+        for (std::size_t i = 0; i < length; ++i) line.push_back(i < run ? runOf : alphabet[random() % 6]);
+        ShortString out(std::string(random() % 260, 'o'));
+        ShortString slowOut = out;
+        unsigned pos = 1;
+        while (pos <= line.size()) {
+            TCopyStop stop = CopyToStar(line, pos, out);
+            TCopyStop slow = copySlowly(line, pos, slowOut);
+            ASSERT_EQ(stop.AtStar, slow.AtStar);
+            ASSERT_EQ(stop.CharPos, slow.CharPos);
+            ASSERT_EQ(out.str(), slowOut.str());
+            if (!stop.AtStar) break;
+            TStarWord word = ReadStarWordAt(line, stop.CharPos);
+            TStarWord slowWord = readSlowly(line, stop.CharPos);
+            ASSERT_EQ(word.Text.str(), slowWord.Text.str()) << line;
+            ASSERT_EQ(word.ClosedByLineEnd, slowWord.ClosedByLineEnd);
+            ASSERT_EQ(word.CharPos, slowWord.CharPos);
+            if (word.ClosedByLineEnd) break;
+            pos = word.CharPos;
+        }
     }
 }
 
