@@ -155,9 +155,13 @@ TEST(ScannerTest, ReadsAsACharacterAtATime) {
     for (int round = 0; round < 3000; ++round) {
         std::string line;
         std::size_t length = random() % (round % 10 == 0 ? 700 : 40);
-        std::size_t run = random() % 3 == 0 ? random() % 300 : 0; // a long run of one character
-        char runOf = alphabet[random() % 6];
-        for (std::size_t i = 0; i < length; ++i) line.push_back(i < run ? runOf : alphabet[random() % 6]);
+        for (std::size_t i = 0; i < length; ++i) line.push_back(alphabet[random() % 6]);
+        // A long run of one character somewhere, often just after a star.
+        if (random() % 3 == 0) {
+            std::size_t at = line.empty() ? 0 : random() % line.size();
+            std::string run = (random() % 2 ? "*" : "") + std::string(random() % 300, alphabet[random() % 6]);
+            line.insert(at, run);
+        }
         ShortString out(std::string(random() % 260, 'o'));
         ShortString slowOut = out;
         unsigned pos = 1;
