@@ -81,7 +81,6 @@ __attribute__((target("avx2"))) inline __m256i EndsOf(__m256i here, __m256i next
 // Ctrl-Zs are each looked for with one running maximum or minimum.
 __attribute__((target("avx2"))) inline bool CountBlock(const char* p, std::size_t length, TLineCount& count) {
     static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
-    const __m256i pastBlank = _mm256_set1_epi8(' ' + 1);
     const __m256i ctrlZ = _mm256_set1_epi8('\x1A');
     __m256i counts = _mm256_setzero_si256();
     __m256i after = _mm256_setzero_si256();
@@ -92,8 +91,8 @@ __attribute__((target("avx2"))) inline bool CountBlock(const char* p, std::size_
         __m256i next = Load(p + q + 1);
         __m256i ends = EndsOf(here, next);
         counts = _mm256_sub_epi8(counts, ends);
-        // The byte after a line end less 0x21: 0xDF or more for a byte up to the blank.
-        after = _mm256_max_epu8(after, _mm256_and_si256(ends, _mm256_sub_epi8(next, pastBlank)));
+        // The byte after a line end with its bits flipped: 0xDF or more for a byte up to the blank.
+        after = _mm256_max_epu8(after, _mm256_andnot_si256(next, ends));
         // 0 for a NUL or a Ctrl-Z, and for no other byte.
         least = _mm256_min_epu8(least, _mm256_min_epu8(here, _mm256_xor_si256(here, ctrlZ)));
     }
