@@ -162,13 +162,13 @@ void TItemModel::Delete(int index) {
     endRemoveRows();
 }
 
-void TItemModel::Replace(std::size_t lines, bool mayHaveBlanks, std::vector<TSpan>* spans) {
+void TItemModel::Replace(TText& text, std::size_t lines, bool mayHaveBlanks, std::vector<TSpan>* spans) {
     // A view that has not asked since it was last told holds nothing of the items (no place, no
     // row count, no selection): it asks again when it is next shown or used. A play loads one
     // word file after another into the hidden word list, and only the first load is told.
     bool tell = m_looked;
     if (tell) beginResetModel();
-    std::swap(m_text, m_spare);
+    if (&text != &m_text) std::swap(m_text, text);
     m_count = static_cast<int>(lines);
     m_usable = mayHaveBlanks ? -1 : m_count;
     if (spans)
@@ -188,7 +188,7 @@ void TItemModel::Clear() {
     m_spare.SetSize(0);
     m_spare.Marks.clear();
     std::vector<TSpan> none;
-    Replace(0, false, &none);
+    Replace(m_spare, 0, false, &none);
 }
 
 void TItemModel::SetAll(std::vector<std::string> items) {
@@ -209,13 +209,28 @@ void TItemModel::SetAll(std::vector<std::string> items) {
         m_spare.Append(kept);
         blanks = blanks || !HasNonBlank(kept);
     }
-    Replace(spans.size(), blanks, &spans);
+    Replace(m_spare, spans.size(), blanks, &spans);
     if (overflow) RaiseError("Unable to insert a line");
 }
 
-bool TItemModel::LoadLines(rtl::TFileReader& file) {
-    TRead read = ReadText(file, m_spare);
-    Replace(read.Lines, read.MayHaveBlanks, nullptr);
+bool TItemModel::LoadLines(rtl::TFileReader& file, bool keepItems) {
+    // Nothing to keep should the read fail: it goes where the items lie, over them.
+    bool over = !keepItems || m_count == 0;
+    TText& text = over ? m_text : m_spare;
+    TRead read;
+    try {
+        read = ReadText(file, text);
+    } catch (...) {
+        if (over) {
+            // What the read left is no item's.
+            m_text.SetSize(0);
+            m_text.Marks.clear();
+            std::vector<TSpan> none;
+            if (m_count > 0) Replace(m_text, 0, false, &none);
+        }
+        throw;
+    }
+    Replace(text, read.Lines, read.MayHaveBlanks, nullptr);
     return !read.Full;
 }
 

@@ -12,7 +12,9 @@
 //
 // A load reads into the buffer the last load left behind, and the two are kept for the next
 // loads (grown, never shrunk, until the list goes): a play reads each word file into memory it
-// has used before.
+// has used before. A load with nothing to keep should its read fail (the list holds no items, or
+// its caller empties the list then) reads into the buffer the items lie in, so that one load
+// after another uses one buffer, not two.
 
 #include "platform/LineCount.h"
 #include "platform/Strings.h"
@@ -50,8 +52,9 @@ public:
 
     // Replaces every item with the lines of the file, read to its end: one model reset. False
     // when the file holds more lines than the list takes; the list then holds the first Capacity
-    // of them. A read that fails raises its error and leaves the items as they were.
-    bool LoadLines(rtl::TFileReader& file);
+    // of them. A read that fails raises its error and leaves the items as they were, or the list
+    // empty when `keepItems` is false (for a caller that empties the list when a load fails).
+    bool LoadLines(rtl::TFileReader& file, bool keepItems = true);
 
     // For a draw: the items that hold a character other than a blank, and the `k`th of them.
     // The order they are counted in is the list's own once it is in order, else the order they
@@ -105,9 +108,9 @@ private:
     void Index() const;
     // The places in list order: sorted, for a sorted list.
     void Order() const;
-    // The items become the `lines` of the spare text, or the `spans` of it when given: one reset,
-    // told to the views when they may hold something of the items.
-    void Replace(std::size_t lines, bool mayHaveBlanks, std::vector<TSpan>* spans);
+    // The items become the `lines` of `text` (the spare text, or the text itself), or the `spans`
+    // of it when given: one reset, told to the views when they may hold something of the items.
+    void Replace(TText& text, std::size_t lines, bool mayHaveBlanks, std::vector<TSpan>* spans);
 
     bool m_sorted;
     int m_count = 0;

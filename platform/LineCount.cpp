@@ -60,7 +60,8 @@ void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCou
 
 #ifdef QUAZZLE_AVX2
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-const bool kHasAvx512 = kHasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+const bool kHasAvx512 = kHasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("gfni");
 
 __attribute__((target("avx2"))) inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -74,75 +75,80 @@ __attribute__((target("avx2"))) inline __m256i EndsOf(__m256i here, __m256i next
                            _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
 }
 
-struct TBlockCount {
-    std::size_t Ends;
-    bool MayHaveBlanks;
-    bool Stop;
-};
-
 // The `length` bytes at p, a multiple of 32 up to kMarkStep; p[length] is read as the byte after
-// them. The line ends are counted in one byte counter per column of 32; the bytes after them and
-// the NULs and Ctrl-Zs are each looked for with one running maximum or minimum.
-__attribute__((target("avx2"))) TBlockCount CountBlock(const char* p, std::size_t length) {
+// them. True when they hold a NUL or Ctrl-Z; else their line ends are added to `count`. The line
+// ends are counted in one byte counter per column of 32; the bytes after them and the NULs and
+// Ctrl-Zs are each looked for with one running maximum or minimum.
+__attribute__((target("avx2"))) inline bool CountBlock(const char* p, std::size_t length, TLineCount& count) {
     static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
-    const __m256i pastBlank = _mm256_set1_epi8(' ' + 1);
     const __m256i ctrlZ = _mm256_set1_epi8('\x1A');
     __m256i counts = _mm256_setzero_si256();
     __m256i after = _mm256_setzero_si256();
     __m256i least = _mm256_set1_epi8(-1);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (std::size_t q = 0; q < length; q += 32) {
         __m256i here = Load(p + q);
         __m256i next = Load(p + q + 1);
         __m256i ends = EndsOf(here, next);
         counts = _mm256_sub_epi8(counts, ends);
-        // The byte after a line end less 0x21: 0xDF or more for a byte up to the blank.
-        after = _mm256_max_epu8(after, _mm256_and_si256(ends, _mm256_sub_epi8(next, pastBlank)));
+        // The byte after a line end with its bits flipped: 0xDF or more for a byte up to the blank.
+        after = _mm256_max_epu8(after, _mm256_andnot_si256(next, ends));
         // 0 for a NUL or a Ctrl-Z, and for no other byte.
         least = _mm256_min_epu8(least, _mm256_min_epu8(here, _mm256_xor_si256(here, ctrlZ)));
     }
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(least, _mm256_setzero_si256()), _mm256_set1_epi8(-1)))
+        return true;
     __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-    auto ends = static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    count.Ends += static_cast<std::size_t>(_mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1));
     __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(after, _mm256_set1_epi8(static_cast<char>(0xDF))), after);
-    __m256i stops = _mm256_cmpeq_epi8(least, _mm256_setzero_si256());
-    return {ends, !_mm256_testz_si256(low, low), !_mm256_testz_si256(stops, stops)};
+    count.MayHaveBlanks = count.MayHaveBlanks || !_mm256_testz_si256(low, low);
+    return false;
 }
 
-// The same, 64 bytes at a time, the line ends as bits; `length` a multiple of 64.
-__attribute__((target("avx2,avx512f,avx512bw"))) TBlockCount CountBlock512(const char* p,
-                                                                           std::size_t length) {
+// A linear map of bytes whose only zeros are NUL and Ctrl-Z (0x1A): its rows are a basis of the
+// bytes with an even number of bits in common with 0x1A.
+constexpr std::uint64_t kStopMap = 0x01042040800A1800;
+
+// The same, 64 bytes at a time, `length` a multiple of 64. The bytes are worked on as numbers, not
+// compared into masks: each test is a difference, saturated to 0 or 1, and the line ends are the
+// 1s of their mix, which costs the processor less than masks do.
+__attribute__((target("avx2,avx512f,avx512bw,gfni"))) inline bool
+CountBlock512(const char* p, std::size_t length, TLineCount& count) {
     static_assert(kMarkStep / 64 < 256);
     const __m512i lf = _mm512_set1_epi8('\n');
     const __m512i cr = _mm512_set1_epi8('\r');
     const __m512i one = _mm512_set1_epi8(1);
-    const __m512i pastBlank = _mm512_set1_epi8(' ' + 1);
-    const __m512i ctrlZ = _mm512_set1_epi8('\x1A');
+    const __m512i stopMap = _mm512_set1_epi64(static_cast<long long>(kStopMap));
     __m512i counts = _mm512_setzero_si512();
-    __m512i after = _mm512_setzero_si512();
+    __m512i after = _mm512_set1_epi8(-1);
     __m512i least = _mm512_set1_epi8(-1);
+#pragma GCC unroll 2
     for (std::size_t q = 0; q < length; q += 64) {
         __m512i here = _mm512_loadu_si512(p + q);
         __m512i next = _mm512_loadu_si512(p + q + 1);
-        __mmask64 ends = _mm512_cmpeq_epi8_mask(here, lf) |
-                         (_mm512_cmpeq_epi8_mask(here, cr) & ~_mm512_cmpeq_epi8_mask(next, lf));
-        counts = _mm512_mask_add_epi8(counts, ends, counts, one);
-        after = _mm512_mask_max_epu8(after, ends, after, _mm512_sub_epi8(next, pastBlank));
-        least = _mm512_min_epu8(least, _mm512_min_epu8(here, _mm512_xor_si512(here, ctrlZ)));
+        __m512i isLf = _mm512_subs_epu8(one, _mm512_xor_si512(here, lf));
+        __m512i isCr = _mm512_subs_epu8(one, _mm512_xor_si512(here, cr));
+        __m512i nextNotLf = _mm512_min_epu8(_mm512_xor_si512(next, lf), one);
+        // isLf | (isCr & nextNotLf): 1 at a line end, else 0.
+        __m512i ends = _mm512_ternarylogic_epi32(isLf, isCr, nextNotLf, 0xF8);
+        counts = _mm512_add_epi8(counts, ends);
+        // The least byte after a line end.
+        after = _mm512_mask_min_epu8(after, _mm512_test_epi8_mask(ends, ends), after, next);
+        least = _mm512_min_epu8(least, _mm512_gf2p8affine_epi64_epi8(here, stopMap, 0));
     }
+    if (_mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0) return true;
     alignas(64) std::uint64_t sums[8];
     _mm512_store_si512(sums, _mm512_sad_epu8(counts, _mm512_setzero_si512()));
-    std::size_t ends = 0;
-    for (std::uint64_t sum : sums) ends += static_cast<std::size_t>(sum);
-    bool blanks = _mm512_cmpge_epu8_mask(after, _mm512_set1_epi8(static_cast<char>(0xDF))) != 0;
-    bool stop = _mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0;
-    return {ends, blanks, stop};
+    for (std::uint64_t sum : sums) count.Ends += static_cast<std::size_t>(sum);
+    count.MayHaveBlanks = count.MayHaveBlanks || _mm512_cmple_epu8_mask(after, _mm512_set1_epi8(' ')) != 0;
+    return false;
 }
 
 // The count from i on in blocks of kMarkStep bytes (the last one shorter) of `step` bytes at a
 // time, added to `count`, up to the step that holds a NUL or Ctrl-Z or to the last whole step
 // before `to`; where the plain count goes on.
-template <std::size_t step, TBlockCount (*countBlock)(const char*, std::size_t)>
+template <std::size_t step, bool (*countBlock)(const char*, std::size_t, TLineCount&)>
 std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
                           TLineMarks* marks) {
     if (text.empty()) return i;
@@ -151,21 +157,26 @@ std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to, 
     while (i + step <= end) {
         std::size_t length = std::min(kMarkStep, (end - i) / step * step);
         MarkAt(i, count.Ends, marks);
-        TBlockCount block = countBlock(text.data() + i, length);
-        if (block.Stop) {
+        if (countBlock(text.data() + i, length, count)) {
             // The text ends in this block: a step at a time up to where it does.
-            for (std::size_t q = 0;; q += step) {
-                TBlockCount part = countBlock(text.data() + i + q, step);
-                if (part.Stop) return i + q;
-                count.Ends += part.Ends;
-                count.MayHaveBlanks = count.MayHaveBlanks || part.MayHaveBlanks;
-            }
+            for (std::size_t q = 0;; q += step)
+                if (countBlock(text.data() + i + q, step, count)) return i + q;
         }
-        count.Ends += block.Ends;
-        count.MayHaveBlanks = count.MayHaveBlanks || block.MayHaveBlanks;
         i += length;
     }
     return i;
+}
+
+// Each way's blocks counted with no call between them: the blocks are inlined here, where the
+// instructions they use are allowed.
+__attribute__((target("avx2"), flatten)) std::size_t
+CountByBlocks256(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+    return CountByBlocks<32, CountBlock>(text, i, to, count, marks);
+}
+
+__attribute__((target("avx2,avx512f,avx512bw,gfni"), flatten)) std::size_t
+CountByBlocks512(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+    return CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
 }
 
 // Moves i on by 32 bytes at a time while the `left`th line end from i (counting from 1) lies
@@ -215,9 +226,9 @@ TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to
     std::size_t i = from;
 #ifdef QUAZZLE_AVX2
     if (g_way == TCountWay::Avx512)
-        i = CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
+        i = CountByBlocks512(text, i, to, count, marks);
     else if (g_way == TCountWay::Avx2)
-        i = CountByBlocks<32, CountBlock>(text, i, to, count, marks);
+        i = CountByBlocks256(text, i, to, count, marks);
 #endif
     CountPlainly(text, i, to, count, marks);
     return count;

@@ -2,8 +2,8 @@
 // The lines of a text, the one home of the line-file rules: a line ends at CR LF (one break), at
 // a lone LF or at a CR no LF follows; the text ends at its first NUL or Ctrl-Z; an item is the
 // first 255 characters of its line; a break at the very end starts no line. Counts use the
-// processor's vector instructions where it has them (AVX2, AVX-512); the plain way beside them is
-// the same rules byte by byte, and what a processor without them runs.
+// processor's vector instructions where it has them (AVX2, AVX-512 with GFNI); the plain way
+// beside them is the same rules byte by byte, and what a processor without them runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +58,7 @@ std::size_t CutLongLines(char* text, std::size_t size);
 std::vector<std::string_view> SplitAtBreaks(std::string_view text);
 
 // The ways a count can go: byte by byte, or 32 or 64 bytes at a time with the processor's
-// vector instructions. Counts take the widest way the processor has.
+// vector instructions (64 with AVX-512 and GFNI). Counts take the widest way the processor has.
 enum class TCountWay { Plain, Avx2, Avx512 };
 // For tests: the ways this processor has, the plain way first; and the way counts take from now
 // on, one of those.

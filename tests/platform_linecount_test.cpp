@@ -24,6 +24,34 @@ struct Reading {
     std::vector<std::string> items;
 };
 
+// The edge texts, and more: every byte value before and after breaks, a NUL or Ctrl-Z at each
+// place of a 64-byte step, and a CR followed by a NUL, a Ctrl-Z, a LF, another CR, a blank or
+// nothing on and around the edges of the steps and the 2 KiB stretches.
+std::vector<std::string> EdgeTexts() {
+    std::vector<std::string> texts = LineEdgeTexts();
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) {
+        if (b == 0x1A) continue;
+        char c = static_cast<char>(b);
+        everyByte += std::string("x\r") + c + "\n" + c + "\r\n" + c + c + "\r";
+    }
+    for (std::size_t shift : {0u, 1u, 5u, 31u, 63u}) texts.push_back(std::string(shift, 'a') + everyByte);
+    for (std::size_t shift = 0; shift < 64; ++shift)
+        for (const char* stop : {"\0", "\x1A"})
+            texts.push_back(std::string(shift, 'a') + std::string(stop, 1) + "x\r\n");
+    for (std::size_t at :
+         {0u, 1u, 31u, 32u, 62u, 63u, 64u, 65u, 127u, 128u, 2046u, 2047u, 2048u, 2049u, 4095u}) {
+        std::string word(at, 'a');
+        for (std::string_view after : {std::string_view("\0z\n", 3), std::string_view("\x1Az\n"),
+                                       std::string_view(), std::string_view("\n"), std::string_view("\r"),
+                                       std::string_view("\r\n"), std::string_view(" \r\n")}) {
+            texts.push_back(word + "\r" + std::string(after));
+            texts.push_back(word + "\r" + std::string(after) + "tail\r\n" + word);
+        }
+    }
+    return texts;
+}
+
 Reading Read(std::string_view text, TCountWay way) {
     UsingCountWay counting(way);
     Reading r;
@@ -41,7 +69,7 @@ Reading Read(std::string_view text, TCountWay way) {
 
 TEST(LineCount, EveryVectorWayReadsAsThePlainWayAndAllAsTheFormat) {
     const std::vector<TCountWay> ways = CountWaysHere();
-    for (const std::string& text : LineEdgeTexts()) {
+    for (const std::string& text : EdgeTexts()) {
         Reading plain = Read(text, TCountWay::Plain);
         std::vector<std::string> expected = ReadLinesSlowly(text);
         EXPECT_EQ(plain.items, expected) << Printable(text);
@@ -70,7 +98,7 @@ TEST(LineCount, EveryVectorWayReadsAsThePlainWayAndAllAsTheFormat) {
 TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
     for (TCountWay way : CountWaysHere()) {
         UsingCountWay counting(way);
-        for (const std::string& text : LineEdgeTexts()) {
+        for (const std::string& text : EdgeTexts()) {
             TLineCount whole = CountLineEnds(text, 0, text.size());
             for (std::size_t cut : {std::size_t{1}, text.size() / 3, text.size() / 2, text.size() - 1}) {
                 if (cut == 0 || cut >= text.size()) continue;

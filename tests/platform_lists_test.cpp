@@ -3,6 +3,8 @@
 #include "platform/Application.h"
 #include "platform/Errors.h"
 #include "platform/Lists.h"
+#include "platform/RunTime.h"
+#include "tests/LineFormat.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -10,7 +12,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <algorithm>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -152,6 +157,87 @@ TEST_F(PlatformLists, ALoadTooLargeKeepsWhatFitAndReports) {
     EXPECT_GE(list->Items().IndexOf("w11"), 0);
     EXPECT_GE(list->Items().IndexOf(words.front()), 0);
     EXPECT_LT(CompareText(list->Items().Get(0).view(), list->Items().Get(1).view()), 0);
+}
+
+// --- a load over the items
+
+// A load that has nothing to keep should its read fail (the list holds no items, or it is told
+// the list is emptied then) reads over the items' own text. A read failing at its start or after
+// part of the file came in then leaves the list empty and usable, a list holding items keeps
+// them when told to, and the loads after it read as the format reads, a shorter file over a
+// longer one as well.
+TEST_F(PlatformLists, AFailedLoadLeavesTheItemsOrAnEmptyListAndLaterLoadsReadRight) {
+    TempDir dir;
+    const std::string longText = NumberedLines("w", 0, 3000);
+    const std::string shortText = "pear\r\nfig\n\rApple\r  \r\n";
+    dir.Write("long.w", longText);
+    dir.Write("short.w", shortText);
+    // Larger than any buffer before it: its read takes more than one call.
+    dir.Write("longer.w", NumberedLines("v", 0, 9000));
+    using Items = std::vector<std::string>;
+    auto load = [](TItemModel& items, const char* name, bool keepItems, std::size_t sizeGuess) {
+        return ErrorOf([&] {
+            rtl::TFileReader file(name, static_cast<long long>(sizeGuess));
+            items.LoadLines(file, keepItems);
+        });
+    };
+    auto inListOrder = [](const TItemModel& items, Items lines) {
+        if (items.Sorted())
+            std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+                return CompareText(a, b) < 0;
+            });
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        Items held;
+        bool keepItems;
+        Items left;
+    };
+    const Case cases[] = {
+        {"EmptyKept", {}, true, {}},
+        {"EmptyNotKept", {}, false, {}},
+        {"HoldingKept", {"b", "a"}, true, {"b", "a"}},
+        {"HoldingNotKept", {"b", "a"}, false, {}},
+    };
+    for (const Case& c : cases)
+        for (bool sorted : {true, false})
+            for (int failingRead : {1, 2}) {
+                SCOPED_TRACE(std::string(c.name) + (sorted ? ", sorted" : ", unsorted") + ", read " +
+                             std::to_string(failingRead) + " fails");
+                TItemModel items(sorted);
+                ASSERT_EQ(load(items, "long.w", true, longText.size()), "");
+                if (c.held.empty())
+                    items.Clear();
+                else
+                    items.SetAll(c.held);
+                int reads = 0;
+                rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                    return call == rtl::TFileCall::Read && ++reads == failingRead ? EIO : 0;
+                });
+                std::string error = load(items, "longer.w", c.keepItems, 100);
+                rtl::SetFileFaultSeam({});
+                EXPECT_EQ(error, "Cannot open file longer.w");
+                EXPECT_EQ(reads, failingRead);
+                EXPECT_EQ(items.GetAll(), inListOrder(items, c.left));
+                EXPECT_EQ(items.UsableCount(), static_cast<int>(c.left.size()));
+                items.Add("kiwi");
+                Items withKiwi = c.left;
+                withKiwi.push_back("kiwi");
+                EXPECT_EQ(items.GetAll(), inListOrder(items, withKiwi));
+                for (const char* name : {"short.w", "long.w", "short.w"}) {
+                    const std::string& text = name == std::string("long.w") ? longText : shortText;
+                    ASSERT_EQ(load(items, name, c.keepItems, text.size()), "") << name;
+                    Items expected = ReadLinesSlowly(text);
+                    Items usable;
+                    std::copy_if(expected.begin(), expected.end(), std::back_inserter(usable),
+                                 [](const std::string& item) { return HasNonBlank(item); });
+                    // Before anyone looks, the draw counts the items in the order they were read.
+                    ASSERT_EQ(items.UsableCount(), static_cast<int>(usable.size())) << name;
+                    EXPECT_EQ(items.UsableAt(items.UsableCount() - 1), usable.back()) << name;
+                    EXPECT_EQ(items.GetAll(), inListOrder(items, expected)) << name;
+                }
+            }
 }
 
 // --- list box selection
