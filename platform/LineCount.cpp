@@ -61,7 +61,7 @@ void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCou
 #ifdef QUAZZLE_AVX2
 const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 const bool kHasAvx512 = kHasAvx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                        __builtin_cpu_supports("gfni");
+                        __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi2");
 
 __attribute__((target("avx2"))) inline __m256i Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -179,6 +179,77 @@ CountByBlocks512(std::string_view text, std::size_t i, std::size_t to, TLineCoun
     return CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
 }
 
+// The first `n` bytes of p, 0 < n <= 64, as a mask.
+inline std::uint64_t FirstBits(std::size_t n) {
+    return n >= 64 ? ~0ull : (1ull << n) - 1;
+}
+
+// The line ends among the bytes of the window [i, i + n) of the text, n <= 64, as bits, with the
+// bytes after them that are up to the blank and, when asked, where a NUL or Ctrl-Z stands. The
+// window is read with masked loads: nothing past the text is touched, and a CR that is the text's
+// last byte has no LF after it.
+struct TWindow {
+    std::uint64_t Ends;
+    std::uint64_t LowAfter; // the byte after this place is in the text and up to the blank
+    std::uint64_t Stops;
+};
+__attribute__((target("avx2,avx512f,avx512bw,gfni"))) inline TWindow WindowAt(std::string_view text,
+                                                                              std::size_t i, std::size_t n) {
+    const char* p = text.data() + i;
+    const std::uint64_t here = FirstBits(n);
+    const std::uint64_t next = FirstBits(text.size() - i - 1);
+    __m512i bytes = _mm512_maskz_loadu_epi8(here, p);
+    __m512i after = _mm512_maskz_loadu_epi8(next, p + 1);
+    std::uint64_t lf = _mm512_mask_cmpeq_epi8_mask(here, bytes, _mm512_set1_epi8('\n'));
+    std::uint64_t cr = _mm512_mask_cmpeq_epi8_mask(here, bytes, _mm512_set1_epi8('\r'));
+    std::uint64_t lfAfter = _mm512_mask_cmpeq_epi8_mask(next, after, _mm512_set1_epi8('\n'));
+    std::uint64_t lowAfter = _mm512_mask_cmple_epu8_mask(next, after, _mm512_set1_epi8(' '));
+    __m512i mapped =
+        _mm512_gf2p8affine_epi64_epi8(bytes, _mm512_set1_epi64(static_cast<long long>(kStopMap)), 0);
+    std::uint64_t stops = _mm512_mask_cmpeq_epi8_mask(here, mapped, _mm512_setzero_si512());
+    return {lf | (cr & ~lfAfter), lowAfter, stops};
+}
+
+// The count from i to `to` in windows of 64 bytes, for what the blocks leave (less than a step,
+// or the step with the text's end in it): added to `count`, up to the first NUL or Ctrl-Z.
+__attribute__((target("avx2,avx512f,avx512bw,gfni,popcnt,bmi"))) std::size_t
+CountByWindows512(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                  TLineMarks* marks) {
+    while (i < to) {
+        MarkAt(i, count.Ends, marks);
+        std::size_t n = std::min<std::size_t>(64, to - i);
+        TWindow w = WindowAt(text, i, n);
+        std::uint64_t ends = w.Ends;
+        if (w.Stops) {
+            // The text ends there: only what lies before it counts.
+            auto at = static_cast<std::size_t>(__builtin_ctzll(w.Stops));
+            ends &= FirstBits(at);
+            count.Stop = i + at;
+        }
+        count.Ends += static_cast<std::size_t>(__builtin_popcountll(ends));
+        if (ends & w.LowAfter) count.MayHaveBlanks = true;
+        if (w.Stops) return to;
+        i += n;
+    }
+    return i;
+}
+
+// Just after the `left`th line end from i (counting from 1), 64 bytes at a time; the text's size
+// when there are fewer.
+__attribute__((target("avx2,avx512f,avx512bw,gfni,popcnt,bmi,bmi2"))) std::size_t
+StartByWindows512(std::string_view text, std::size_t i, std::size_t left) {
+    while (i < text.size()) {
+        std::size_t n = std::min<std::size_t>(64, text.size() - i);
+        std::uint64_t ends = WindowAt(text, i, n).Ends;
+        auto here = static_cast<std::size_t>(__builtin_popcountll(ends));
+        if (here >= left)
+            return i + static_cast<std::size_t>(__builtin_ctzll(_pdep_u64(1ull << (left - 1), ends))) + 1;
+        left -= here;
+        i += n;
+    }
+    return text.size();
+}
+
 // Moves i on by 32 bytes at a time while the `left`th line end from i (counting from 1) lies
 // beyond them; `left` drops by the ends passed.
 __attribute__((target("avx2,popcnt"))) std::size_t SkipByBlocks(std::string_view text, std::size_t i,
@@ -225,9 +296,10 @@ TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to
     if (from == 0 && !text.empty() && IsLow(text[0])) count.MayHaveBlanks = true;
     std::size_t i = from;
 #ifdef QUAZZLE_AVX2
-    if (g_way == TCountWay::Avx512)
+    if (g_way == TCountWay::Avx512) {
         i = CountByBlocks512(text, i, to, count, marks);
-    else if (g_way == TCountWay::Avx2)
+        i = CountByWindows512(text, i, to, count, marks);
+    } else if (g_way == TCountWay::Avx2)
         i = CountByBlocks256(text, i, to, count, marks);
 #endif
     CountPlainly(text, i, to, count, marks);
@@ -252,6 +324,7 @@ std::size_t LineStart(std::string_view text, std::size_t line, const TLineMarks&
         left = line - marks[mark];
     }
 #ifdef QUAZZLE_AVX2
+    if (g_way == TCountWay::Avx512) return StartByWindows512(text, i, left);
     if (g_way != TCountWay::Plain) i = SkipByBlocks(text, i, left);
 #endif
     for (; i < text.size(); ++i)

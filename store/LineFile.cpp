@@ -18,7 +18,8 @@ void LoadLineFile(TItemModel& items, const std::string& fileName, const TProbe& 
     bool whole = true;
     try {
         rtl::TFileReader file(fileName, probe.Size);
-        whole = items.LoadLines(file);
+        // A play's list is emptied when its load fails: its items need no keeping meanwhile.
+        whole = items.LoadLines(file, unread == TUnreadFile::KeepsItems);
     } catch (const EPlatformError&) {
         if (unread == TUnreadFile::EmptiesList) items.Clear();
         throw;
