@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <new>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -15,7 +17,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace bench {
 
@@ -51,7 +52,9 @@ public:
     // `probe`: each file probed first as the rules ask (opened for reading and writing, its
     // status looked at, closed), the least any play pays in system calls.
     explicit ReadFloor(bool plainCount = false, bool probe = false)
-        : m_buffer(1 << 16), m_plainCount(plainCount), m_probe(probe) {}
+        : m_plainCount(plainCount), m_probe(probe) {
+        m_buffer.resize(1 << 16);
+    }
 
     void Run(const std::string& fileName) {
         // With the probe, the file's size is known: a read with room for a byte more than it
@@ -86,7 +89,32 @@ public:
     }
 
 private:
-    std::vector<char> m_buffer;
+    // One buffer starting on a cache line, as a list's does: the kernel copies a read into such
+    // a buffer at its fastest (a large word file several times faster than into one that starts
+    // elsewhere), and a floor takes the fastest way there is.
+    class TBuffer {
+    public:
+        TBuffer() = default;
+        TBuffer(const TBuffer&) = delete;
+        TBuffer& operator=(const TBuffer&) = delete;
+        ~TBuffer() { ::operator delete[](m_data, kAlignment); }
+        char* data() { return m_data; }
+        std::size_t size() const { return m_size; }
+        // Grows to n bytes, keeping those it holds.
+        void resize(std::size_t n) {
+            auto* grown = static_cast<char*>(::operator new[](n, kAlignment));
+            if (m_size > 0) std::memcpy(grown, m_data, std::min(m_size, n));
+            ::operator delete[](m_data, kAlignment);
+            m_data = grown;
+            m_size = n;
+        }
+
+    private:
+        static constexpr std::align_val_t kAlignment{64};
+        char* m_data = nullptr;
+        std::size_t m_size = 0;
+    };
+    TBuffer m_buffer;
     bool m_plainCount;
     bool m_probe;
     std::mt19937_64 m_generator{12345};

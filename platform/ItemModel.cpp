@@ -12,7 +12,7 @@
 void TItemModel::TText::Reserve(std::size_t capacity) {
     if (capacity <= m_capacity) return;
     std::size_t grown = std::max(capacity, m_capacity + m_capacity / 2);
-    std::unique_ptr<char[]> data(new char[grown]);
+    std::unique_ptr<char[], TFree> data(static_cast<char*>(::operator new[](grown, kAlignment)));
     if (m_size > 0) std::memcpy(data.get(), m_data.get(), m_size);
     m_data = std::move(data);
     m_capacity = grown;

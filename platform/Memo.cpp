@@ -116,7 +116,7 @@ void TMemo::WidgetEvent(int type) {
     THoldingControl::WidgetEvent(type);
     // The scroll bar and the font the lines are laid out in may have changed.
     if (type == QEvent::StyleChange || type == QEvent::FontChange) {
-        m_scrollBarWidth = -1;
+        m_wrapTaken = -1;
         m_displayValid = false;
     }
 }
@@ -192,13 +192,16 @@ void TMemo::SetReadOnly(bool readOnly) {
 
 int TMemo::WrapWidth() const {
     const auto* e = Bare();
-    int width = e->width() - 2 * e->frameWidth();
-    if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
-        // Asked of the style once, not for every line a play reads.
-        if (m_scrollBarWidth < 0) m_scrollBarWidth = e->verticalScrollBar()->sizeHint().width();
-        width -= m_scrollBarWidth;
+    // What the frame, the scroll bar and the margins take is worked out once, not for every line
+    // a play reads: they change only with the design, the style or the font.
+    if (m_wrapTaken < 0) {
+        int taken = 2 * e->frameWidth();
+        if (e->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            taken += e->verticalScrollBar()->sizeHint().width();
+        taken += static_cast<int>(2 * e->document()->documentMargin());
+        m_wrapTaken = taken;
     }
-    width -= static_cast<int>(2 * e->document()->documentMargin());
+    int width = e->width() - m_wrapTaken;
     return width > 1 ? width : 1;
 }
 
@@ -268,6 +271,8 @@ void TMemo::ApplyDesign(const TDesign& d) {
                                                                : Qt::ScrollBarAsNeeded);
     SetReadOnly((d.Options & doReadOnly) != 0);
     static_cast<TMemoBox*>(Bare())->Limit = d.Limit;
+    m_wrapTaken = -1;
+    m_displayValid = false;
 }
 
 // --- lines

@@ -76,7 +76,7 @@ private:
     friend class TMemoLines;
     void AddLine(std::string_view line);
     TMemoLines m_lines;
-    mutable int m_scrollBarWidth = -1;
+    mutable int m_wrapTaken = -1; // the frame, scroll bar and margins, in pixels; -1 until worked out
     // A view of the box's text as laid out; dropped whenever the text, size or font changes.
     mutable std::vector<std::string> m_display;
     mutable bool m_displayValid = false;

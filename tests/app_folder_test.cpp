@@ -175,7 +175,9 @@ TEST_P(SeedTest, CopiesWhatIsMissingAndReplacesNothing) {
     Files expected = Listing(work);
     EXPECT_EQ(Sorted(result.Copied), c.copied);
     for (const auto& [name, bytes] : c.before)
-        if (bytes != "<folder>" && bytes != "<link>") EXPECT_EQ(expected[name], bytes) << name;
+        if (bytes != "<folder>" && bytes != "<link>") {
+            EXPECT_EQ(expected[name], bytes) << name;
+        }
     for (const std::string& name : c.copied) EXPECT_EQ(expected[name], kSamples.at(name)) << name;
     EXPECT_EQ(expected.size(), c.before.size() + c.copied.size());
 }
@@ -324,7 +326,9 @@ TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
     if (c.place == Before::EmptyMarked) Put(target / ".quazzle-seeding", "");
     if (c.place == Before::WithStory) Put(target / "MINE.DAT", "My *noun*.\r\n");
     Files before = Listing(work);
-    if (!c.named) ASSERT_EQ(::chdir(target.c_str()), 0);
+    if (!c.named) {
+        ASSERT_EQ(::chdir(target.c_str()), 0);
+    }
 
     TFolderReady ready =
         PrepareFolder(c.named ? QString::fromStdString(target.string()) : QString(), c.init, Samples());
