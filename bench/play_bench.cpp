@@ -256,7 +256,7 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
 // within this much of its floor, "probed floor + story layout".
 constexpr double kPlayTarget = 1.2;
 // Processes of each kind for a row, each playing the story (or measuring its floor) this often.
-constexpr int kProcesses = 5;
+constexpr int kProcesses = 7;
 constexpr int kProcessRounds = 3;
 
 // A play or its floor in a process of its own: the medians of its rounds on the clock and in
@@ -445,7 +445,7 @@ BENCHMARK(ScalePlay)
     ->ArgName("words")
     ->Arg(32767)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 // Laying out the large play's story into the lines the story box displays: every play reads its
