@@ -27,11 +27,7 @@ TStarWord ReadStarWordAt(std::string_view line, unsigned charPos) {
 
 ShortString NormaliseWord(std::string_view text) {
     // Trimmed and lowered, then raised: every letter ends in upper case, so the lowering is left out.
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && text[first] == ' ') ++first;
-    while (last > first && text[last - 1] == ' ') --last;
-    return UpperLetters(text.substr(first, last - first));
+    return UpperLetters(TrimBlanks(text));
 }
 
 void AppendFilledWord(ShortString& outLine, std::string_view word) {

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/LineCount.h"
+
 #include <array>
 
 namespace {
@@ -34,20 +36,7 @@ QString AnsiToQt(std::string_view bytes) {
 }
 
 QString AnsiLinesToQt(std::string_view bytes) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* p = out.data();
-    qsizetype n = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r') {
-            // CR LF is one break.
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            b = '\n';
-        }
-        p[n++] = QChar(ToUnicode(b));
-    }
-    out.truncate(n);
-    return out;
+    return AnsiToQt(WithBreaks(bytes, "\n"));
 }
 
 std::string QtToAnsi(const QString& text) {

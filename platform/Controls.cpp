@@ -148,15 +148,18 @@ bool THoldingControl::Unseen() const {
 }
 
 void THoldingControl::Hold(std::string text) {
-    // A widget that gave up its text has had none since: it was not seen, nor reached.
-    if (!m_holding && !WidgetIsEmpty()) PutInWidget({});
+    TakeOver();
     m_held = std::move(text);
-    m_holding = true;
 }
 
 void THoldingControl::HoldCopyOf(std::string_view text) {
-    if (!m_holding && !WidgetIsEmpty()) PutInWidget({});
+    TakeOver();
     m_held.assign(text);
+}
+
+void THoldingControl::TakeOver() {
+    // A widget that gave up its text has had none since: it was not seen, nor reached.
+    if (!m_holding && !WidgetIsEmpty()) PutInWidget({});
     m_holding = true;
 }
 

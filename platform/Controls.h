@@ -127,6 +127,8 @@ protected:
     void WidgetEvent(int type) override;
 
 private:
+    // The control holds the text from now on; the widget gives up what it had.
+    void TakeOver();
     mutable bool m_holding = false;
     mutable std::string m_held;
 };

@@ -262,16 +262,11 @@ int TItemModel::IndexOf(std::string_view item) const {
     // length is passed over without a look at its characters.
     if (item.size() > ShortString::MaxLength) return -1;
     ShortString folded = LowerLetters(item);
-    if (folded.empty()) {
-        for (std::size_t i = 0; i < m_spans.size(); ++i)
-            if (m_spans[i].Length == 0) return static_cast<int>(i);
-        return -1;
-    }
-    // Names that share a start (t01, t02, ...) differ mostly at their end: it is looked at first.
-    std::size_t last = folded.size() - 1;
-    auto equal = [&folded, last](std::string_view text) {
-        if (FoldLetter(text[last]) != folded[last]) return false;
-        for (std::size_t i = 0; i < last; ++i)
+    auto equal = [&folded](std::string_view text) {
+        // Names that share a start (t01, t02, ...) differ mostly at their end: it is looked at first.
+        std::size_t n = text.size();
+        if (n > 0 && FoldLetter(text[n - 1]) != folded[n - 1]) return false;
+        for (std::size_t i = 0; i + 1 < n; ++i)
             if (FoldLetter(text[i]) != folded[i]) return false;
         return true;
     };

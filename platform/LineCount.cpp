@@ -179,13 +179,13 @@ CountByBlocks512(std::string_view text, std::size_t i, std::size_t to, TLineCoun
     return CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
 }
 
-// The first `n` bytes of p, 0 < n <= 64, as a mask.
+// The first `n` places of a window of 64, as bits.
 inline std::uint64_t FirstBits(std::size_t n) {
     return n >= 64 ? ~0ull : (1ull << n) - 1;
 }
 
 // The line ends among the bytes of the window [i, i + n) of the text, n <= 64, as bits, with the
-// bytes after them that are up to the blank and, when asked, where a NUL or Ctrl-Z stands. The
+// places whose next byte is up to the blank and the places of NULs and Ctrl-Zs. The
 // window is read with masked loads: nothing past the text is touched, and a CR that is the text's
 // last byte has no LF after it.
 struct TWindow {
@@ -359,19 +359,41 @@ std::size_t CutLongLines(char* text, std::size_t size) {
     return kept;
 }
 
-std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
-    std::vector<std::string_view> pieces;
+namespace {
+
+// Gives each piece of the text between its breaks to `piece`, in order.
+template <class Piece> void ForEachPiece(std::string_view text, Piece piece) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = BreakAt(text, i);
+        // Every byte above CR is an ordinary character.
+        std::size_t length = static_cast<unsigned char>(text[i]) > '\r' ? 0 : BreakAt(text, i);
         if (length == 0) {
             ++i;
             continue;
         }
-        pieces.push_back(text.substr(start, i - start));
+        piece(text.substr(start, i - start));
         i += length;
         start = i;
     }
-    pieces.push_back(text.substr(start));
+    piece(text.substr(start));
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    ForEachPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
     return pieces;
+}
+
+std::string WithBreaks(std::string_view text, std::string_view separator) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    bool first = true;
+    ForEachPiece(text, [&](std::string_view piece) {
+        if (!first) out += separator;
+        out += piece;
+        first = false;
+    });
+    return out;
 }

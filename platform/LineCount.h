@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,8 @@ std::size_t CutLongLines(char* text, std::size_t size);
 // The pieces of a text between its breaks. A text that ends with a break ends with an empty
 // piece; an empty text is one empty piece.
 std::vector<std::string_view> SplitAtBreaks(std::string_view text);
+// The text with every break in it made the separator: its pieces joined, without making them.
+std::string WithBreaks(std::string_view text, std::string_view separator = "\r\n");
 
 // The ways a count can go: byte by byte, or 32 or 64 bytes at a time with the processor's
 // vector instructions (64 with AVX-512 and GFNI). Counts take the widest way the processor has.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -336,15 +335,8 @@ namespace {
 
 // Plain ASCII is the same bytes in every encoding the file system may use.
 bool IsAscii(const std::string& name) {
-    // Eight bytes at a time: a name is looked at twice for every star-word of a play.
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, name.data() + i, 8);
-        if (eight & 0x8080808080808080ull) return false;
-    }
-    for (; i < name.size(); ++i)
-        if (static_cast<unsigned char>(name[i]) >= 0x80) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -442,8 +434,7 @@ TFileReader::~TFileReader() {
 
 std::size_t TFileReader::Read(char* buffer, std::size_t size) {
     for (;;) {
-        if (Fault(TFileCall::Read, m_native.empty() ? m_name : m_native) != 0)
-            RaiseError("Cannot open file %s", m_name);
+        if (Fault(TFileCall::Read, Native()) != 0) RaiseError("Cannot open file %s", m_name);
         ssize_t n = ::read(m_handle, buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) RaiseError("Cannot open file %s", m_name);

@@ -77,6 +77,8 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
 
 private:
+    // The name as the file system takes it.
+    const std::string& Native() const { return m_native.empty() ? m_name : m_native; }
     std::string m_name;
     std::string m_native; // the name as the file system takes it, when those are other bytes
     int m_handle = -1;

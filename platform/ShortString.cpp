@@ -13,12 +13,16 @@ ShortString UpperLetters(std::string_view text) {
     return out;
 }
 
-ShortString TrimLower(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && text[first] == ' ') ++first;
     while (last > first && text[last - 1] == ' ') --last;
-    return LowerLetters(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+ShortString TrimLower(std::string_view text) {
+    return LowerLetters(TrimBlanks(text));
 }
 
 bool SameText(std::string_view a, std::string_view b) {

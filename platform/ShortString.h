@@ -84,6 +84,8 @@ private:
 ShortString LowerLetters(std::string_view text);
 // a-z become A-Z; every other byte stays.
 ShortString UpperLetters(std::string_view text);
+// The text without the blanks (code 32 only) at either end.
+std::string_view TrimBlanks(std::string_view text);
 // Blanks (code 32 only) off both ends, then LowerLetters.
 ShortString TrimLower(std::string_view text);
 // Equal when the lengths match and the bytes match once A-Z are folded to a-z.

@@ -43,7 +43,3 @@ std::string JoinWithBreaks(const Pieces& pieces, std::string_view separator = "\
     if (afterLast && !first) text += separator;
     return text;
 }
-
-// The text with every break in it (CR LF, a lone CR, a lone LF) made the separator: the same as
-// joining its pieces between breaks, without making the pieces.
-std::string WithBreaks(std::string_view text, std::string_view separator = "\r\n");

@@ -4,8 +4,6 @@
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
 
-#include <charconv>
-
 namespace {
 
 // Set while the type list in the box may not be the whole type file: a load of it failed or
@@ -16,12 +14,7 @@ bool g_typesIncomplete = false;
 } // namespace
 
 std::string WordFileName(int position) {
-    // Made for every star-word of a play: the digits straight into the name.
-    char digits[16];
-    auto written = std::to_chars(digits, digits + sizeof digits, position);
-    std::string name = "wordlist.";
-    name.append(digits, written.ptr);
-    return name;
+    return "wordlist." + rtl::IntToStr(position);
 }
 
 void LoadTypes(TComboBox& types) {

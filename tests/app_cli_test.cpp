@@ -463,13 +463,20 @@ TEST_F(CommandLineTest, InitGivesTheSamplesToAnEmptyCurrentFolderBesideOtherFile
     EXPECT_FALSE(fs::exists(work / ".quazzle-seeding"));
 }
 
-TEST_F(CommandLineTest, InitLeavesAFolderWithTheUsersOwnWordFileAsItIs) {
-    // The starter type list would make these words the starter type's.
-    WriteFile(work / "wordlist.0", "mine\r\n");
-    Files before = Snapshot(work);
-    Outcome run = Quazzle({"--init"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Snapshot(work), before);
+// A folder that holds one of the program's files, but no type file, is left as it is: the user's
+// own word file (the starter type list would make its words the starter type's), or a story.
+TEST_F(CommandLineTest, InitLeavesAFolderWithOneOfTheUsersFilesAsItIs) {
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, const char*>{"wordlist.0", "mine\r\n"}, {"MINE.DAT", "My *noun*.\r\n"}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(work);
+        fs::create_directories(work);
+        WriteFile(work / name, bytes);
+        Files before = Snapshot(work);
+        Outcome run = Quazzle({"--init"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Snapshot(work), before);
+    }
 }
 
 TEST_F(CommandLineTest, InitThatCannotSeedSaysWhyAndFails) {
@@ -495,14 +502,6 @@ TEST_F(CommandLineTest, InitThatCannotSeedSaysWhyAndFails) {
     for (const auto& entry : fs::directory_iterator(QUAZZLE_SOURCE_SAMPLES_DIR))
         expected[entry.path().filename().string()] = ReadFile(entry.path());
     EXPECT_EQ(Snapshot(work / "new"), expected);
-}
-
-TEST_F(CommandLineTest, AFolderWithStoriesButNoTypeFileIsNotSeeded) {
-    WriteFile(work / "MINE.DAT", "My *noun*.\r\n");
-    Files before = Snapshot(work);
-    Outcome run = Quazzle({"--init"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Snapshot(work), before);
 }
 
 TEST_F(CommandLineTest, TheUserFolderIsUnderHome) {

@@ -257,19 +257,35 @@ TEST(PlatformRaiseError, PutsTheFileNameInPlaceOfThePlaceholder) {
 
 // --- breaks made over
 
-// Every text of up to seven bytes over a letter, CR, LF and NUL: the one-pass ways give what
-// joining the pieces between the breaks gives.
+// The breaks of a text made the separator, a byte at a time: CR LF is one break, a lone CR or LF
+// one each.
+std::string RebrokenSlowly(std::string_view text, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        out += separator;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+}
+
+// Every text of up to seven bytes over a letter, CR, LF and NUL: the breaks made over, the pieces
+// split and joined again, and the text for a box, each as a byte-at-a-time reading has them.
 TEST(PlatformBreaks, MadeOverInOnePassAsThePiecesJoined) {
     const char alphabet[] = {'a', '\r', '\n', '\0'};
     std::vector<std::string> texts{""};
     for (std::size_t from = 0; texts[from].size() < 7; ++from)
         for (char c : alphabet) texts.push_back(texts[from] + c);
     for (const std::string& text : texts) {
-        for (std::string_view separator : {"\r\n", "\n", ""})
-            ASSERT_EQ(WithBreaks(text, separator), JoinWithBreaks(SplitAtBreaks(text), separator))
+        for (std::string_view separator : {"\r\n", "\n", ""}) {
+            ASSERT_EQ(WithBreaks(text, separator), RebrokenSlowly(text, separator)) << Printable(text);
+            ASSERT_EQ(JoinWithBreaks(SplitAtBreaks(text), separator), RebrokenSlowly(text, separator))
                 << Printable(text);
-        ASSERT_EQ(AnsiLinesToQt(text), AnsiToQt(JoinWithBreaks(SplitAtBreaks(text), "\n")))
-            << Printable(text);
+        }
+        ASSERT_EQ(AnsiLinesToQt(text), AnsiToQt(RebrokenSlowly(text, "\n"))) << Printable(text);
     }
     // Bytes of the code page's upper half on either side of a break.
     EXPECT_EQ(AnsiLinesToQt("\x80\r\n\xe9\r\x9f"), QString::fromUtf8("\u20ac\n\u00e9\n\u0178"));
