@@ -34,19 +34,6 @@ QByteArray Native(const QString& path) {
 // finished by the next one.
 const char kPendingMark[] = ".quazzle-seeding";
 
-mode_t NewFolderMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0777 & ~mask;
-}
-
-void SyncFolder(const QByteArray& folder) {
-    int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A folder of the program's own making that never took its name: it holds the mark at most, and
 // no start is making it now (that start holds its lock).
 void SweepUnmadeFolders(const QString& parent, const QString& base) {
@@ -92,7 +79,7 @@ int MakeMarkedFolder(const QString& path) {
         else
             ::close(mark);
     }
-    if (why == 0 && ::fchmod(fd, NewFolderMode()) != 0) why = errno;
+    if (why == 0 && ::fchmod(fd, rtl::CreationMode(0777)) != 0) why = errno;
     if (why == 0 && ::fsync(fd) != 0 && errno != EINVAL) why = errno;
     if (why == 0 &&
         ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, Native(path).constData(), RENAME_NOREPLACE) != 0)
@@ -101,7 +88,7 @@ int MakeMarkedFolder(const QString& path) {
         if (fd >= 0) ::unlinkat(fd, kPendingMark, 0);
         ::rmdir(temp.constData());
     } else {
-        SyncFolder(Native(parent));
+        rtl::SyncFolder(Native(parent).toStdString());
     }
     if (fd >= 0) ::close(fd);
     return why;

@@ -121,9 +121,7 @@ bool WriteAll(int fd, std::string_view bytes, const std::string& native) {
 }
 
 mode_t NewFileMode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return CreationMode(0666);
 }
 
 // The folder of a path, as a name that opens it.
@@ -137,11 +135,7 @@ std::string FolderOf(const std::string& native) {
 // folder itself is synced. A file system that keeps no folder to sync says so with EINVAL.
 bool SyncFolderOf(const std::string& native) {
     if (Fault(TFileCall::SyncFolder, native) != 0) return false;
-    int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return synced;
+    return SyncFolder(FolderOf(native));
 }
 
 // The name a file is written under beside `base` until it is moved over it: "." + base + "."
@@ -516,6 +510,20 @@ int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
 
 void SetFileFaultSeam(TFileFaultSeam seam) {
     FaultSeam() = std::move(seam);
+}
+
+mode_t CreationMode(mode_t mode) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode & ~mask;
+}
+
+bool SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
 }
 
 std::string IntToStr(long long value) {

@@ -1,14 +1,15 @@
 #pragma once
 // The run-time library and the one place files are opened, read and written: raw handles with
-// result codes, erasing, directory search, the file reader, the whole-file replace and create,
-// the sweep of what a killed save left, the fault seam the tests use, number text and the
-// program's one random generator.
+// result codes, erasing, directory search, the file reader, the whole-file replace and create, the mode a new
+// file or folder takes, a folder's sync, the sweep of what a killed save left, the fault seam the tests use,
+// number text and the program's one random generator.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace rtl {
 
@@ -98,6 +99,12 @@ void ReplaceWholeFile(const std::string& name, std::string_view bytes);
 // Makes a file that is not there yet with the bytes, whole or not at all, never replacing
 // anything, and syncs its folder. 0, EEXIST when the name is taken, or the errno of what failed.
 int CreateWholeFile(const std::string& name, std::string_view bytes);
+
+// The mode a new file or folder takes: `mode` less the process's umask.
+mode_t CreationMode(mode_t mode);
+// Syncs a folder (a native path), so the names moved, linked or erased in it reach the disk. A
+// file system that keeps no folder to sync counts as synced.
+bool SyncFolder(const std::string& folder);
 
 // Removes from the current folder what saves killed on the way left behind: files named
 // "." + NAME + "." and six letters or digits, for each NAME that `ours` accepts, that no running
