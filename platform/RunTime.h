@@ -1,8 +1,8 @@
 #pragma once
 // The run-time library and the one place files are opened, read and written: raw handles with
-// result codes, erasing, directory search, the file reader, the whole-file replace and create, the mode a new
-// file or folder takes, a folder's sync, the sweep of what a killed save left, the fault seam the tests use,
-// number text and the program's one random generator.
+// result codes, erasing, directory search, the file reader, the whole-file replace and create,
+// the mode a new file or folder takes, a folder's sync, the sweep of what a killed save left, the
+// fault seam the tests use, number text and the program's one random generator.
 
 #include <cstddef>
 #include <cstdint>
