@@ -330,9 +330,18 @@ void PlayInProcesses(benchmark::State& state, const PlayData& data) {
                          0});
 }
 
-// One play of the 2,000 star-words and its floors per round, in an order that turns round from
-// round to round so none always follows another: the floor, the read floor and the probed floor
-// without the layout, and with `references` the read floor with std::count and the split floor.
+// The kind run at `step` of round `round` among `kinds` (an even number): the rounds take the rows
+// of a balanced Latin square, 0, 1, n-1, 2, n-2, ... and each later row one on, so that within
+// `kinds` rounds each kind follows every other once. What runs just before a kind leaves its
+// files and its memory warm or cold, so no kind may always follow the same one.
+int KindAt(int round, int step, int kinds) {
+    int first = step % 2 == 1 ? (step + 1) / 2 : (kinds - step / 2) % kinds;
+    return (first + round) % kinds;
+}
+
+// One play of the 2,000 star-words and its floors per round, in the order above: the floor, the
+// read floor and the probed floor without the layout, and with `references` the read floor with
+// std::count and the split floor. The rounds should be a multiple of the kinds.
 void PlayAgainstFloors(benchmark::State& state, int words, const std::string& row, bool references) {
     PlayData& data = DataFor(words);
     data.dir.Enter();
@@ -355,7 +364,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
         int kinds = references ? 6 : 4;
         for (int step = 0; step < kinds; ++step) {
             auto start = Clock::now();
-            switch ((round + step) % kinds) {
+            switch (KindAt(round, step, kinds)) {
             case 0:
                 loadStory();
                 start = Clock::now();
@@ -423,7 +432,7 @@ void LargePlay(benchmark::State& state) {
 BENCHMARK(LargePlay)
     ->Name("Large play/5000 words")
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(18)
     ->Unit(benchmark::kMillisecond);
 
 void ScalePlay(benchmark::State& state) {
@@ -438,14 +447,14 @@ BENCHMARK(ScalePlay)
     ->Arg(10)
     ->Arg(1000)
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ScalePlay)
     ->Name("Scale play")
     ->ArgName("words")
     ->Arg(32767)
     ->UseManualTime()
-    ->Iterations(9)
+    ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
 
 // Laying out the large play's story into the lines the story box displays: every play reads its
