@@ -7,11 +7,12 @@
 // is what the rules ask of every play before its own work. The floor is timed in the same run as
 // the play, interleaved with it, and so are the references beside it: the read floor (the same
 // without the probe), and for the large play a read floor counting with std::count and the split
-// floor (each file split into one string per line). Each play row is then run once more in
-// processes of their own, the play in one and its floor in the next, as `quazzle --play` runs a
-// play. The start-up rows run the program's own start-up and a bare Qt window in turn, many
-// times, up to the first shown main window. A summary with every ratio and its target is
-// printed at the end.
+// floor (each file split into one string per line). A play row's ratio is the median of its
+// rounds' own ratios, each round's play against that round's floor. Each play row is then run
+// once more in processes of their own, as `quazzle --play` runs a play, each process measuring
+// the floor too; the ratio there is the median of the processes' own ratios. The start-up rows
+// run the program's own start-up and a bare Qt window in turn, many times, up to the first shown
+// main window. A summary with every ratio and its target is printed at the end.
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
@@ -41,6 +42,7 @@
 #include <random>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,21 +257,21 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
 // What a play row must reach, in the bench's process and in processes of its own: the play
 // within this much of its floor, "probed floor + story layout".
 constexpr double kPlayTarget = 1.2;
-// Processes of each kind for a row, each playing the story (or measuring its floor) this often.
-constexpr int kProcesses = 7;
+// Processes for a row, each playing the story and measuring its floor this often, in turn.
+constexpr int kProcesses = 9;
 constexpr int kProcessRounds = 3;
 
-// A play or its floor in a process of its own: the medians of its rounds on the clock and in
-// processor time, and the minor page faults of its rounds after the first.
+// A play and its floor in a process of their own: the medians of their rounds on the clock and in
+// processor time, and the minor page faults of the rounds after the first of each.
 struct ProcessRun {
-    double ms = -1;
-    double cpuMs = -1;
-    double laterFaults = 0;
+    double playMs = -1, floorMs = -1;
+    double playCpuMs = -1, floorCpuMs = -1;
+    double playFaults = 0, floorFaults = 0;
 };
 
-ProcessRun RunProcess(const char* mode, const PlayData& data) {
+ProcessRun RunProcess(const char* first, const PlayData& data) {
     ProcessRun run;
-    std::string command = std::string(QUAZZLE_PLAY_PROCESS) + " " + mode + " " + data.dir.Path().string() +
+    std::string command = std::string(QUAZZLE_PLAY_PROCESS) + " " + first + " " + data.dir.Path().string() +
                           " LARGE " + std::to_string(kProcessRounds) + " 2>/dev/null";
     std::FILE* out = ::popen(command.c_str(), "r");
     if (!out) return run;
@@ -277,54 +279,61 @@ ProcessRun RunProcess(const char* mode, const PlayData& data) {
     char chunk[256];
     while (std::size_t n = std::fread(chunk, 1, sizeof chunk, out)) printed.append(chunk, n);
     if (::pclose(out) != 0) return run;
-    // "ms ms ms cpu ms ms ms faults f f f"
-    std::vector<double> figures[3];
-    int part = 0;
-    std::size_t at = 0;
-    while (at < printed.size()) {
-        std::size_t end = printed.find_first_of(" \n", at);
-        if (end == std::string::npos) end = printed.size();
-        std::string word = printed.substr(at, end - at);
-        if (word == "cpu")
-            part = 1;
-        else if (word == "faults")
-            part = 2;
-        else if (!word.empty())
-            figures[part].push_back(std::strtod(word.c_str(), nullptr));
-        at = end + 1;
+    // Lines "play ms...", "playcpu ms...", "playfaults f...", and the same for "floor".
+    const std::string names[] = {"play", "playcpu", "playfaults", "floor", "floorcpu", "floorfaults"};
+    std::vector<double> figures[6];
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        auto at = std::find(std::begin(names), std::end(names), name);
+        if (at == std::end(names)) return run;
+        for (double figure; words >> figure;) figures[at - std::begin(names)].push_back(figure);
     }
     for (const auto& f : figures)
         if (f.size() != static_cast<std::size_t>(kProcessRounds)) return run;
-    run.ms = Median(figures[0]);
-    run.cpuMs = Median(figures[1]);
-    run.laterFaults = Median(std::vector<double>(figures[2].begin() + 1, figures[2].end()));
+    auto later = [](const std::vector<double>& f) {
+        return Median(std::vector<double>(f.begin() + 1, f.end()));
+    };
+    run.playMs = Median(figures[0]);
+    run.playCpuMs = Median(figures[1]);
+    run.playFaults = later(figures[2]);
+    run.floorMs = Median(figures[3]);
+    run.floorCpuMs = Median(figures[4]);
+    run.floorFaults = later(figures[5]);
     return run;
 }
 
-// Each play row once more, as `quazzle --play` plays: the play in processes of its own and its
-// floor in others, in turn.
+// Each play row once more, as `quazzle --play` plays: the play in processes of its own, each
+// process measuring the floor too, the play first in every other one. A process's play is
+// measured against its own floor, since processes differ in speed more than plays do.
 void PlayInProcesses(benchmark::State& state, const PlayData& data) {
-    std::vector<double> play, floor, playCpu, floorCpu, playFaults, floorFaults;
+    std::vector<double> play, floor, ratios, cpuRatios, playCpu, floorCpu, playFaults, floorFaults;
     for (int k = 0; k < kProcesses; ++k) {
-        for (int step = 0; step < 2; ++step) {
-            bool isPlay = (k + step) % 2 == 0;
-            ProcessRun run = RunProcess(isPlay ? "play" : "floor", data);
-            if (run.ms < 0) {
-                state.SkipWithError("a play in a process of its own did not fill its story");
-                return;
-            }
-            (isPlay ? play : floor).push_back(run.ms);
-            (isPlay ? playCpu : floorCpu).push_back(run.cpuMs);
-            (isPlay ? playFaults : floorFaults).push_back(run.laterFaults);
+        ProcessRun run = RunProcess(k % 2 == 0 ? "play" : "floor", data);
+        if (run.playMs < 0) {
+            state.SkipWithError("a play in a process of its own did not fill its story");
+            return;
         }
+        play.push_back(run.playMs);
+        floor.push_back(run.floorMs);
+        ratios.push_back(run.playMs / run.floorMs);
+        playCpu.push_back(run.playCpuMs);
+        floorCpu.push_back(run.floorCpuMs);
+        cpuRatios.push_back(run.playCpuMs / run.floorCpuMs);
+        playFaults.push_back(run.playFaults);
+        floorFaults.push_back(run.floorFaults);
     }
-    double p = Median(play), f = Median(floor), pc = Median(playCpu), fc = Median(floorCpu);
+    double p = Median(play), f = Median(floor), ratio = Median(ratios);
     state.counters["process_play_ms"] = p;
     state.counters["process_floor_ms"] = f;
+    state.counters["process_x_floor"] = ratio;
     g_summary.push_back({"  the same, each in a process of its own",
-                         Figures("play %.1f ms, floor %.1f ms", p, f), p / f, kPlayTarget, p / f});
-    g_summary.push_back(
-        {"    in processor time", Figures("play %.1f ms, floor %.1f ms", pc, fc), pc / fc, 0, 0});
+                         Figures("play %.1f ms, floor %.1f ms", p, f), ratio, kPlayTarget, ratio});
+    g_summary.push_back({"    in processor time",
+                         Figures("play %.1f ms, floor %.1f ms", Median(playCpu), Median(floorCpu)),
+                         Median(cpuRatios), 0, 0});
     g_summary.push_back({"    minor page faults in a later play",
                          Figures("play %.0f, floor %.0f", Median(playFaults), Median(floorFaults)), -1, 0,
                          0});
@@ -405,13 +414,18 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
         ++round;
     }
     double p = Median(play), r = Median(read), q = Median(probed), l = Median(ruled);
+    // Each round's play against the floor of the same round: a machine that slows down or speeds
+    // up for a while does so for both.
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < play.size() && k < ruled.size(); ++k) ratios.push_back(play[k] / ruled[k]);
+    double ratio = Median(ratios);
     state.counters["play_ms"] = p;
     state.counters["floor_ms"] = l;
-    state.counters["x_floor"] = p / l;
+    state.counters["x_floor"] = ratio;
     state.counters["read_floor_ms"] = r;
     state.counters["probe_floor_ms"] = q;
     g_summary.push_back({row + " / probed floor + story layout", Figures("play %.1f ms, floor %.1f ms", p, l),
-                         p / l, kPlayTarget, p / l});
+                         ratio, kPlayTarget, ratio});
     g_summary.push_back({"  read floor", Figures("%.1f ms", r, 0), p / r, 0, 0});
     g_summary.push_back({"  probed floor", Figures("%.1f ms", q, 0), p / q, 0, 0});
     if (references) {

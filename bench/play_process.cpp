@@ -1,13 +1,19 @@
-// A play in a process of its own, as `quazzle --play` runs one: the program's windows made as at
-// start-up in the given folder, then, `rounds` times, the story loaded into the hidden story box
-// (as "&Random Story" does) and played, or in its place the floor of that play: the story laid
-// out into the lines the story box displays, and every star-word's word file probed and read.
+// A play in a process of its own, as `quazzle --play` runs one, and its floor in the same
+// process: the program's windows made as at start-up in the given folder, then, `rounds` times,
+// the story loaded into the hidden story box (as "&Random Story" does) and played, and the story
+// loaded again for the floor of that play: the story laid out into the lines the story box
+// displays, and every star-word's word file probed and read. The first argument names the kind
+// that goes first in every round.
 //
 //   quazzle_play_process play|floor FOLDER STORY ROUNDS
 //
+// Both kinds share the process so that they share its speed: on a virtual machine one process
+// can run a third slower than the next for its whole life, the same program in both.
+//
 // STORY is the story's name (its file is STORY.DAT); for the floor, FOLDER/STARS names the word
-// file of each star-word, one a line. Prints the milliseconds of each round and the minor page
-// faults of the timed parts of all rounds; exit status 1 when a play did not fill its story.
+// file of each star-word, one a line. Prints, for each kind, the milliseconds of each round on the
+// clock and in processor time and the minor page faults of each round; exit status 1 when a play
+// did not fill its story.
 
 #include "Floors.h"
 
@@ -71,8 +77,11 @@ int main(int argc, char** argv) {
     const ShortString story(argv[3]);
     const ShortString fileName = story + ".DAT";
 
-    std::vector<double> ms, cpu;
-    std::vector<long> faults;
+    // Per kind, play first: each round's milliseconds, processor milliseconds and faults.
+    struct TRounds {
+        std::vector<double> Ms, Cpu;
+        std::vector<long> Faults;
+    } kinds[2];
     bool filled = true;
     {
         TApplication app;
@@ -81,30 +90,38 @@ int main(int argc, char** argv) {
         Form1->Show();
         bench::ReadFloor floor(false, true);
         for (int round = 0; round < rounds; ++round) {
-            Form1->Memo1->Hide();
-            LoadStory(*Form1->Memo1, story);
-            long before = MinorFaults();
-            double cpuStart = CpuMs();
-            auto start = Clock::now();
-            if (mode == "play") {
-                Form1->PlayStory(fileName);
-            } else {
-                benchmark::DoNotOptimize(Form1->Memo1->Lines().Count());
-                for (const auto& name : stars) floor.Run(name);
+            for (int step = 0; step < 2; ++step) {
+                bool play = (step == 0) == (mode == "play");
+                Form1->Memo1->Hide();
+                LoadStory(*Form1->Memo1, story);
+                long before = MinorFaults();
+                double cpuStart = CpuMs();
+                auto start = Clock::now();
+                if (play) {
+                    Form1->PlayStory(fileName);
+                } else {
+                    benchmark::DoNotOptimize(Form1->Memo1->Lines().Count());
+                    for (const auto& name : stars) floor.Run(name);
+                }
+                TRounds& kind = kinds[play ? 0 : 1];
+                kind.Ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                kind.Cpu.push_back(CpuMs() - cpuStart);
+                kind.Faults.push_back(MinorFaults() - before);
+                if (play)
+                    filled = filled && dialogs == 0 && Form1->Memo1->Visible() &&
+                             Form1->Memo1->Text().find("UNKNOWN") == std::string::npos;
             }
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            cpu.push_back(CpuMs() - cpuStart);
-            faults.push_back(MinorFaults() - before);
-            if (mode == "play")
-                filled = filled && dialogs == 0 && Form1->Memo1->Visible() &&
-                         Form1->Memo1->Text().find("UNKNOWN") == std::string::npos;
         }
     }
-    for (double m : ms) std::printf("%.3f ", m);
-    std::printf("cpu");
-    for (double m : cpu) std::printf(" %.3f", m);
-    std::printf(" faults");
-    for (long f : faults) std::printf(" %ld", f);
-    std::printf("\n");
+    const char* names[2] = {"play", "floor"};
+    for (int k = 0; k < 2; ++k) {
+        std::printf("%s", names[k]);
+        for (double m : kinds[k].Ms) std::printf(" %.3f", m);
+        std::printf("\n%scpu", names[k]);
+        for (double m : kinds[k].Cpu) std::printf(" %.3f", m);
+        std::printf("\n%sfaults", names[k]);
+        for (long f : kinds[k].Faults) std::printf(" %ld", f);
+        std::printf("\n");
+    }
     return filled ? 0 : 1;
 }
