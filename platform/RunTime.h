@@ -2,7 +2,10 @@
 // The run-time library and the one place files are opened, read and written: raw handles with
 // result codes, erasing, directory search, the file reader, the whole-file replace and create,
 // the mode a new file or folder takes, a folder's sync, the sweep of what a killed save left, the
-// fault seam the tests use, number text and the program's one random generator.
+// fault seam the tests use, number text and the program's one random generator. As the program
+// loads, freed memory is set to be kept for the program's next use, up to a few MiB, instead of
+// going back to the system at once: every play frees and asks again for the same room (the filled
+// story on its way into the box), and room given back comes back as page faults.
 
 #include <cstddef>
 #include <cstdint>
