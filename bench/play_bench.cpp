@@ -697,8 +697,10 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         fs::current_path(start);
     }
-    std::printf("\nPlays on Qt's %s platform; peak memory is the resident high-water mark.\n",
-                qgetenv("QT_QPA_PLATFORM").constData());
+    std::printf(
+        "\nPlays on Qt's %s platform; peak memory is the resident high-water mark. A play row's ratio\n"
+        "is the median of its rounds' own ratios (its processes' own, in processes of their own).\n",
+        qgetenv("QT_QPA_PLATFORM").constData());
     PrintSummary();
     benchmark::Shutdown();
     return 0;
