@@ -1,10 +1,9 @@
 #include "platform/Controls.h"
 
-#include <QApplication>
-
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>

@@ -339,10 +339,6 @@ std::mt19937_64& Generator() {
 }
 std::uint64_t g_draws = 0;
 
-} // namespace
-
-namespace {
-
 // Plain ASCII is the same bytes in every encoding the file system may use.
 bool IsAscii(const std::string& name) {
     for (char c : name)
