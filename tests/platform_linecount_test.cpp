@@ -25,7 +25,7 @@ struct Reading {
 };
 
 // The edge texts, and more: every byte value before and after breaks, a NUL or Ctrl-Z at each
-// place of a 64-byte step, and a CR followed by a NUL, a Ctrl-Z, a LF, another CR, a blank or
+// place of a 64-byte step, and a CR or a LF followed by a NUL, a Ctrl-Z, a LF, a CR, a blank or
 // nothing on and around the edges of the steps and the 2 KiB stretches.
 std::vector<std::string> EdgeTexts() {
     std::vector<std::string> texts = LineEdgeTexts();
@@ -45,8 +45,10 @@ std::vector<std::string> EdgeTexts() {
         for (std::string_view after : {std::string_view("\0z\n", 3), std::string_view("\x1Az\n"),
                                        std::string_view(), std::string_view("\n"), std::string_view("\r"),
                                        std::string_view("\r\n"), std::string_view(" \r\n")}) {
-            texts.push_back(word + "\r" + std::string(after));
-            texts.push_back(word + "\r" + std::string(after) + "tail\r\n" + word);
+            for (const char* lead : {"\r", "\n"}) {
+                texts.push_back(word + lead + std::string(after));
+                texts.push_back(word + lead + std::string(after) + "tail\r\n" + word);
+            }
         }
     }
     return texts;
