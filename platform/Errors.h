@@ -12,4 +12,5 @@ public:
 };
 
 // "Cannot open file %s" and friends: the text with the file name put in place of %s.
-[[noreturn]] void RaiseError(const char* format, const std::string& fileName = {});
+// Kept out of line, as the rare path it is, even where its callers are flattened into theirs.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseError(const char* format, const std::string& fileName = {});
