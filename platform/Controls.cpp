@@ -315,8 +315,9 @@ ShortString TEdit::Text() const {
 
 void TEdit::SetText(std::string_view text) {
     if (Unseen()) {
-        // Every byte is one character of the box's, so the box's cut is a cut of the bytes.
-        HoldCopyOf(text.substr(0, static_cast<std::size_t>(Bare()->maxLength())));
+        // Every byte is one character of the box's, so the box's cut is a cut of the bytes; an
+        // empty text needs no cut.
+        HoldCopyOf(text.empty() ? text : text.substr(0, static_cast<std::size_t>(Bare()->maxLength())));
         return;
     }
     Release();

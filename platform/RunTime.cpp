@@ -101,12 +101,13 @@ int OpenNonBlocking(const std::string& native, int access) {
 int OpenRegular(const std::string& native, int access, struct stat* info = nullptr) {
     int fd = OpenNonBlocking(native, access);
     if (fd < 0) return fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // The status goes straight where it is wanted: the call fills it, nothing needs clearing first.
+    struct stat own;
+    struct stat* st = info ? info : &own;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
         ::close(fd);
         return -EINVAL;
     }
-    if (info) *info = st;
     return fd;
 }
 
@@ -363,7 +364,7 @@ std::string NativeName(const std::string& name) {
 
 int OpenReadWrite(const std::string& name, long long* size) {
     // The mode bits decide, whoever runs the program; they come with the open, not a look first.
-    struct stat st {};
+    struct stat st;
     std::string converted;
     int fd = OpenRegular(NativeNameIn(name, converted), O_RDWR, &st);
     if (fd < 0) return fd;
