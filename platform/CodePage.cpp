@@ -3,6 +3,8 @@
 #include "platform/LineCount.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -28,10 +30,20 @@ int ToByte(char16_t u) {
 } // namespace
 
 QString AnsiToQt(std::string_view bytes) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    // Every byte but 0x80..0x9F is the character of the same value: Qt widens those fast, and the
+    // few others are put right after, eight bytes looked at a time.
+    QString out = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QChar* p = out.data();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        p[i] = QChar(ToUnicode(static_cast<unsigned char>(bytes[i])));
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        // A zero byte where the byte's top three bits are 100.
+        std::uint64_t marked = (word & 0xE0E0E0E0E0E0E0E0ull) ^ 0x8080808080808080ull;
+        if (((marked - 0x0101010101010101ull) & ~marked & 0x8080808080808080ull) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k) p[k] = QChar(ToUnicode(static_cast<unsigned char>(bytes[k])));
+    }
+    for (; i < bytes.size(); ++i) p[i] = QChar(ToUnicode(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 

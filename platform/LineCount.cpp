@@ -3,6 +3,7 @@
 #include "platform/ShortString.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -405,6 +406,15 @@ namespace {
 template <class Piece> void ForEachPiece(std::string_view text, Piece piece) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (i + 8 <= text.size()) {
+            // Eight bytes at a time are passed over while none of them is below 14.
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         // Every byte above CR is an ordinary character.
         std::size_t length = static_cast<unsigned char>(text[i]) > '\r' ? 0 : BreakAt(text, i);
         if (length == 0) {

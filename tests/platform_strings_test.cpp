@@ -166,6 +166,22 @@ TEST(PlatformCodePage, EveryByteRoundTrips) {
     EXPECT_EQ(QtToAnsi(unicode), all);
 }
 
+// Long texts are looked at eight bytes at a time: each byte at each place of such a word, among
+// letters, is the character it is alone.
+TEST(PlatformCodePage, EveryByteAtEveryPlaceOfAWordMapsAsAlone) {
+    for (int b = 0; b < 256; ++b) {
+        const QString alone = AnsiToQt(std::string(1, static_cast<char>(b)));
+        for (std::size_t at = 0; at < 17; ++at) {
+            std::string text(17, 'a');
+            text[at] = static_cast<char>(b);
+            QString unicode = AnsiToQt(text);
+            ASSERT_EQ(unicode.size(), 17);
+            EXPECT_EQ(unicode[static_cast<qsizetype>(at)], alone[0]) << std::hex << b << " at " << at;
+            EXPECT_EQ(unicode.count(QLatin1Char('a')), b == 'a' ? 17 : 16) << std::hex << b;
+        }
+    }
+}
+
 TEST(PlatformCodePage, MapsTheWindowsCharacters) {
     struct {
         unsigned char byte;
@@ -286,6 +302,17 @@ TEST(PlatformBreaks, MadeOverInOnePassAsThePiecesJoined) {
                 << Printable(text);
         }
         ASSERT_EQ(AnsiLinesToQt(text), AnsiToQt(RebrokenSlowly(text, "\n"))) << Printable(text);
+    }
+    // The same texts among letters, at each place of the eight bytes looked at together.
+    for (std::size_t lead : {1u, 5u, 8u, 13u}) {
+        for (const std::string& inner : texts) {
+            if (inner.size() > 6) continue;
+            std::string text = std::string(lead, 'a') + inner + std::string(9, 'b');
+            for (std::string_view separator : {"\r\n", "\n"})
+                ASSERT_EQ(WithBreaks(text, separator), RebrokenSlowly(text, separator)) << Printable(text);
+            ASSERT_EQ(JoinWithBreaks(SplitAtBreaks(text), "\n"), RebrokenSlowly(text, "\n"))
+                << Printable(text);
+        }
     }
     // Bytes of the code page's upper half on either side of a break.
     EXPECT_EQ(AnsiLinesToQt("\x80\r\n\xe9\r\x9f"), QString::fromUtf8("\u20ac\n\u00e9\n\u0178"));
