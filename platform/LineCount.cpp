@@ -279,9 +279,22 @@ CountByWindows512(std::string_view text, std::size_t i, std::size_t to, TLineCou
 // when there are fewer.
 __attribute__((target("avx2,avx512f,avx512bw,gfni,popcnt,bmi,bmi2"))) std::size_t
 StartByWindows512(std::string_view text, std::size_t i, std::size_t left) {
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i cr = _mm512_set1_epi8('\r');
     while (i < text.size()) {
         std::size_t n = std::min<std::size_t>(64, text.size() - i);
-        std::uint64_t ends = WindowAt(text, i, n).Ends;
+        std::uint64_t ends;
+        if (i + 64 < text.size()) {
+            // A whole window with a byte after it: one load, and the LF after each byte is the
+            // next one's LF.
+            __m512i bytes = _mm512_loadu_si512(text.data() + i);
+            std::uint64_t lfs = _mm512_cmpeq_epi8_mask(bytes, lf);
+            std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, cr);
+            std::uint64_t lfAfter = (lfs >> 1) | (static_cast<std::uint64_t>(text[i + 64] == '\n') << 63);
+            ends = lfs | (crs & ~lfAfter);
+        } else {
+            ends = WindowAt(text, i, n).Ends;
+        }
         auto here = static_cast<std::size_t>(__builtin_popcountll(ends));
         if (here >= left)
             return i + static_cast<std::size_t>(__builtin_ctzll(_pdep_u64(1ull << (left - 1), ends))) + 1;
