@@ -111,45 +111,13 @@ __attribute__((target("avx2"))) inline bool CountBlock(const char* p, std::size_
 // bytes with an even number of bits in common with 0x1A.
 constexpr std::uint64_t kStopMap = 0x01042040800A1800;
 
-// The same, 64 bytes at a time, `length` a multiple of 64, for a block with a CR no LF follows.
-// The bytes are worked on as numbers, not compared into masks: each test is a difference,
-// saturated to 0 or 1, and the line ends are the 1s of their mix, which costs the processor less
-// than masks do.
-__attribute__((target("avx2,avx512f,avx512bw,gfni"))) inline bool
-CountLoneCrBlock512(const char* p, std::size_t length, TLineCount& count) {
-    static_assert(kMarkStep / 64 < 256);
-    const __m512i lf = _mm512_set1_epi8('\n');
-    const __m512i cr = _mm512_set1_epi8('\r');
-    const __m512i one = _mm512_set1_epi8(1);
-    const __m512i stopMap = _mm512_set1_epi64(static_cast<long long>(kStopMap));
-    __m512i counts = _mm512_setzero_si512();
-    __m512i after = _mm512_set1_epi8(-1);
-    __m512i least = _mm512_set1_epi8(-1);
-#pragma GCC unroll 2
-    for (std::size_t q = 0; q < length; q += 64) {
-        __m512i here = _mm512_loadu_si512(p + q);
-        __m512i next = _mm512_loadu_si512(p + q + 1);
-        __m512i isLf = _mm512_subs_epu8(one, _mm512_xor_si512(here, lf));
-        __m512i isCr = _mm512_subs_epu8(one, _mm512_xor_si512(here, cr));
-        __m512i nextNotLf = _mm512_min_epu8(_mm512_xor_si512(next, lf), one);
-        // isLf | (isCr & nextNotLf): 1 at a line end, else 0.
-        __m512i ends = _mm512_ternarylogic_epi32(isLf, isCr, nextNotLf, 0xF8);
-        counts = _mm512_add_epi8(counts, ends);
-        // The least byte after a line end.
-        after = _mm512_mask_min_epu8(after, _mm512_test_epi8_mask(ends, ends), after, next);
-        least = _mm512_min_epu8(least, _mm512_gf2p8affine_epi64_epi8(here, stopMap, 0));
-    }
-    if (_mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0) return true;
-    alignas(64) std::uint64_t sums[8];
-    _mm512_store_si512(sums, _mm512_sad_epu8(counts, _mm512_setzero_si512()));
-    for (std::uint64_t sum : sums) count.Ends += static_cast<std::size_t>(sum);
-    count.MayHaveBlanks = count.MayHaveBlanks || _mm512_cmple_epu8_mask(after, _mm512_set1_epi8(' ')) != 0;
-    return false;
-}
-
-// The same for any block. Lines break at CR LF or at a LF alone nearly always: the line ends are
-// then the LFs, which are counted one place on, in the bytes after (read for the CRs anyway), and
-// set right at the block's two edges. A CR with no LF after it sends the block to the count above.
+// The same, 64 bytes at a time, `length` a multiple of 64. The bytes are worked on as numbers, not
+// compared into masks: each test is a difference, saturated to 0 or 1, which costs the processor
+// less than masks do. Lines break at CR LF or at a LF alone nearly always: the line ends are then
+// the LFs, which are counted one place on, in the bytes after (read for the CRs anyway), and set
+// right at the block's two edges. A CR with no LF after it sends the block to the full count, where
+// the line ends are the 1s of the tests' mix.
+template <bool full>
 __attribute__((target("avx2,avx512f,avx512bw,gfni"))) inline bool
 CountBlock512(const char* p, std::size_t length, TLineCount& count) {
     static_assert(kMarkStep / 64 < 256);
@@ -165,23 +133,32 @@ CountBlock512(const char* p, std::size_t length, TLineCount& count) {
     for (std::size_t q = 0; q < length; q += 64) {
         __m512i here = _mm512_loadu_si512(p + q);
         __m512i next = _mm512_loadu_si512(p + q + 1);
-        __m512i lfNext = _mm512_subs_epu8(one, _mm512_xor_si512(next, lf));
-        counts = _mm512_add_epi8(counts, lfNext);
         __m512i isCr = _mm512_subs_epu8(one, _mm512_xor_si512(here, cr));
-        // loneCr | (isCr & ~lfNext)
-        loneCr = _mm512_ternarylogic_epi32(loneCr, isCr, lfNext, 0xF4);
-        // The least byte after a LF.
-        after = _mm512_mask_min_epu8(after, _mm512_cmpeq_epi8_mask(here, lf), after, next);
+        if constexpr (full) {
+            __m512i isLf = _mm512_subs_epu8(one, _mm512_xor_si512(here, lf));
+            __m512i nextNotLf = _mm512_min_epu8(_mm512_xor_si512(next, lf), one);
+            // isLf | (isCr & nextNotLf): 1 at a line end, else 0.
+            __m512i ends = _mm512_ternarylogic_epi32(isLf, isCr, nextNotLf, 0xF8);
+            counts = _mm512_add_epi8(counts, ends);
+            // The least byte after a line end.
+            after = _mm512_mask_min_epu8(after, _mm512_test_epi8_mask(ends, ends), after, next);
+        } else {
+            __m512i lfNext = _mm512_subs_epu8(one, _mm512_xor_si512(next, lf));
+            counts = _mm512_add_epi8(counts, lfNext);
+            // loneCr | (isCr & ~lfNext)
+            loneCr = _mm512_ternarylogic_epi32(loneCr, isCr, lfNext, 0xF4);
+            // The least byte after a LF.
+            after = _mm512_mask_min_epu8(after, _mm512_cmpeq_epi8_mask(here, lf), after, next);
+        }
         least = _mm512_min_epu8(least, _mm512_gf2p8affine_epi64_epi8(here, stopMap, 0));
     }
     if (_mm512_cmpeq_epi8_mask(least, _mm512_setzero_si512()) != 0) return true;
-    if (_mm512_test_epi8_mask(loneCr, loneCr) != 0) return CountLoneCrBlock512(p, length, count);
+    if (!full && _mm512_test_epi8_mask(loneCr, loneCr) != 0) return CountBlock512<true>(p, length, count);
     alignas(64) std::uint64_t sums[8];
     _mm512_store_si512(sums, _mm512_sad_epu8(counts, _mm512_setzero_si512()));
-    std::size_t lfs = 0;
-    for (std::uint64_t sum : sums) lfs += static_cast<std::size_t>(sum);
-    // The LFs of [1, length] counted: the block's are those of [0, length).
-    count.Ends += lfs + (p[0] == '\n' ? 1 : 0) - (p[length] == '\n' ? 1 : 0);
+    for (std::uint64_t sum : sums) count.Ends += static_cast<std::size_t>(sum);
+    // Counted one place on, the LFs of [1, length]: the block's are those of [0, length).
+    if (!full) count.Ends = count.Ends + (p[0] == '\n' ? 1 : 0) - (p[length] == '\n' ? 1 : 0);
     count.MayHaveBlanks = count.MayHaveBlanks || _mm512_cmple_epu8_mask(after, _mm512_set1_epi8(' ')) != 0;
     return false;
 }
@@ -217,7 +194,7 @@ CountByBlocks256(std::string_view text, std::size_t i, std::size_t to, TLineCoun
 
 __attribute__((target("avx2,avx512f,avx512bw,gfni"), flatten)) std::size_t
 CountByBlocks512(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
-    return CountByBlocks<64, CountBlock512>(text, i, to, count, marks);
+    return CountByBlocks<64, CountBlock512<false>>(text, i, to, count, marks);
 }
 
 // The first `n` places of a window of 64, as bits.
