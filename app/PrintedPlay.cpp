@@ -22,16 +22,7 @@ namespace {
 
 // The program's code page in, UTF-8 out; CR LF and a lone CR end a line as in the boxes.
 std::string Utf8Lines(std::string_view text) {
-    std::string lf;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            lf.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            lf.push_back(text[i]);
-        }
-    }
-    return AnsiToQt(lf).toUtf8().toStdString();
+    return AnsiLinesToQt(text).toUtf8().toStdString();
 }
 
 void Put(std::FILE* to, const std::string& text) {
