@@ -21,9 +21,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quazzle, fill-in-the-blank stories from your own word list.\n"
-                       "Works in FOLDER (made if missing), or else in the current folder. A new folder,\n"
-                       "one with neither a word list nor a story, gets the sample stories and the\n"
-                       "starter word list; a file that is there already is never replaced."));
+                       "Works in FOLDER (made if missing), or else in the current folder. Only a folder\n"
+                       "Quazzle makes, or one given to --init that holds none of its files, gets the\n"
+                       "sample stories and the starter word list; a file that is there already is never\n"
+                       "replaced."));
     // Qt's own options are not offered: Qt is given nothing from the command line.
     const QCommandLineOption help({"h", "help"}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({"v", "version"}, QStringLiteral("Shows the version."));
@@ -100,7 +101,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         if (line.Mode != TRunMode::Play && line.Mode != TRunMode::Random)
             return usage(QStringLiteral("--seed goes with --play or --random."));
         const QStringList values = parser.values(seed);
-        bool ok = values.size() == 1;
+        if (values.size() > 1) return usage(QStringLiteral("--seed can be given only once."));
+        bool ok = true;
         // Digits only: toULongLong would take a sign, blanks and a 0x.
         for (QChar c : values.back()) ok = ok && c >= u'0' && c <= u'9';
         qulonglong value = ok ? values.back().toULongLong(&ok, 10) : 0;

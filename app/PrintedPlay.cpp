@@ -43,7 +43,7 @@ void PlayChosen(TApplication& app, const ShortString& name, std::vector<std::str
     if (!Form2->Visible()) return;
     int index = Form2->ListBox1->Items().IndexOf(name.view());
     if (index < 0) {
-        messages.push_back("No story named " + name.str());
+        messages.push_back("quazzle: there is no story named " + name.str());
         Form2->Close();
         return;
     }
@@ -66,6 +66,34 @@ std::optional<std::string> ReadAnswer(std::FILE* in) {
     return line;
 }
 
+// Says on err what of an answer the code page cannot hold, and so is left out of the word: the
+// characters themselves (a control character by its number), and bytes that are no UTF-8.
+void TellLeftOut(std::FILE* err, const std::string& typed) {
+    const QString text = QString::fromUtf8(typed);
+    QString lost;
+    bool notUtf8 = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        QString character = QString::fromUcs4(&c, 1);
+        if (FitsCodePage(character)) continue;
+        if (c == QChar::ReplacementCharacter && typed.find("\xEF\xBF\xBD") == std::string::npos) {
+            notUtf8 = true;
+            continue;
+        }
+        if (!QChar::isPrint(c))
+            character = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (!lost.contains(character)) lost += (lost.isEmpty() ? QString() : QStringLiteral(" ")) + character;
+    }
+    if (!lost.isEmpty())
+        Put(err, "quazzle: left out of the answer, as Windows-1252 cannot hold them: " + lost.toStdString() +
+                     "\n");
+    if (notUtf8) Put(err, "quazzle: left out of the answer: bytes that are not UTF-8\n");
+}
+
 // The play asks while its entry is on the screen: the star-word in Label2 asked on err, the
 // answer put into Edit1 as the player would type it (what the code page cannot hold left out),
 // and "&Next". After the last answer every step draws.
@@ -81,6 +109,7 @@ void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vec
             answering = answer.has_value();
             if (!terminal || !answering) Put(err, "\n");
             std::string typed = answering ? *answer : std::string();
+            TellLeftOut(err, typed);
             Form1->Edit1->SetText(QtToAnsi(KeptInCodePage(QString::fromUtf8(typed))));
         } else {
             Form1->Edit1->Clear();

@@ -183,6 +183,87 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_TRUE(Snapshot(work).empty());
 }
 
+// The help says which folders get the samples as the program does it: a window start on a folder
+// that is there already seeds nothing, however empty it is.
+TEST_F(CommandLineTest, TheHelpSaysWhichFoldersGetTheSamples) {
+    Outcome help = Quazzle({"--help"});
+    ASSERT_EQ(help.status, 0);
+    QString text = QString::fromStdString(help.out).simplified();
+    EXPECT_TRUE(text.contains("Only a folder Quazzle makes, or one given to --init that holds none of its "
+                              "files, gets the sample stories and the starter word list"))
+        << help.out;
+    EXPECT_FALSE(text.contains("A new folder")) << help.out;
+}
+
+// Lost output is a failure, said and with status 1, as for the filled story.
+TEST_F(CommandLineTest, HelpAndVersionThatCannotBeWrittenFail) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (const char* what : {"help", "version"}) {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), {QStringLiteral("--") + what});
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err,
+                  std::string("quazzle: cannot write the ") + what + ": " + std::strerror(ENOSPC) + "\n");
+    }
+}
+
+// A reader that has gone ends the program by SIGPIPE, as any filter, and nothing is said.
+TEST_F(CommandLineTest, AClosedPipeEndsAPrintedPlayBySigpipe) {
+    CopySamples(work);
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    process.setChildProcessModifier([] {
+        ::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(125);
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[1]);
+    });
+    Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), {"--play", "SAMPLEA"});
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(run.err, "");
+}
+
+// A window start where no display can be had: one line that says so, status 2, no folder made.
+struct NoDisplayRow {
+    std::map<std::string, std::string> env; // set in the environment without a display
+};
+using NoDisplayCase = Named<NoDisplayRow>;
+
+class NoDisplayTest : public CommandLineTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplayTest, SaysSoInOneLineAndMakesNoFolder) {
+    QProcessEnvironment env = Environment();
+    for (const auto& [name, value] : GetParam().env)
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    for (QStringList arguments :
+         {QStringList{"new"}, QStringList{"--ask", "new"}, QStringList{"--user-folder"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quazzle: no display was found; --play and --random work without one\n");
+        EXPECT_TRUE(Snapshot(work).empty());
+        EXPECT_TRUE(Snapshot(home).empty());
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(CommandLine, NoDisplayTest, ::testing::Values(
+    NoDisplayCase{"NoneNamed", {}},
+    NoDisplayCase{"EmptyNames", {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}}},
+    // Named, but there is nothing there: the platform fails as it starts.
+    NoDisplayCase{"NoXServerThere", {{{"DISPLAY", ":4711"}}}},
+    NoDisplayCase{"X11ChosenWithoutDisplay", {{{"QT_QPA_PLATFORM", "xcb"}}}},
+    NoDisplayCase{"NoSuchPlatform", {{{"QT_QPA_PLATFORM", "nosuchplatform"}}}}),
+    CaseName());
+// clang-format on
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
@@ -208,8 +289,9 @@ const UsageCase kUsageCases[] = {
     {"SeedTooLarge", {"--random", "--seed", "18446744073709551616"},
      "--seed wants one whole number from 0 to 18446744073709551615."},
     {"SeedHex", {"--random", "--seed=0x10"}, "--seed wants one whole number from 0 to 18446744073709551615."},
-    {"SeedTwice", {"--random", "--seed", "1", "--seed", "2"},
-     "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedTwice", {"--random", "--seed", "1", "--seed", "2"}, "--seed can be given only once."},
+    {"SeedTwiceAroundTheMode", {"--seed", "5", "--random", "--seed", "6"}, "--seed can be given only once."},
+    {"SeedEmpty", {"--random", "--seed="}, "--seed wants one whole number from 0 to 18446744073709551615."},
     {"TwoFolders", {"one", "two"}, "Only one FOLDER can be given."},
     {"EmptyFolder", {""}, "The FOLDER is empty."},
     {"FolderAndUserFolder", {"--user-folder", "one"}, "Give either FOLDER or --user-folder, not both."},
@@ -335,13 +417,21 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AskedTest, ::testing::Values(
         "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
     AskedCase{"LinesBeyondTheStarWordsAreLeft", {kPlayAsk, "a\nb\nc\nd\ne\n",
         "The  A  likes to  B .\nAt the  C  it stays.\n", kAskPrompts}},
-    // UTF-8 in and out; what Windows-1252 cannot hold is left out, as the window's entry refuses it.
-    AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
-        "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n", kAskPrompts}},
+    // UTF-8 in and out; what Windows-1252 cannot hold is left out, as the window's entry refuses it,
+    // and said: each character once, a control character by its number, bytes that are no UTF-8.
+    AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
+        "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n",
+        "NOUN? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xE4\xB8\xAD \xE6\x96\x87\n"
+        "VERB? \nPLACE? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xF0\x9F\x98\x80\n"}},
+    AskedCase{"BytesThatAreNoUtf8", {kPlayAsk, "ab\xFFz\xC3\n\xC2\x9Fok\xC2\x81\n\xEF\xBF\xBD\n",
+        "The  ABZ  likes to  OK\xC2\x81 .\nAt the  PARK  it stays.\n",
+        "NOUN? \nquazzle: left out of the answer: bytes that are not UTF-8\n"
+        "VERB? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: U+009F\n"
+        "PLACE? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xEF\xBF\xBD\n"}},
     AskedCase{"RandomStory", {{"--random", "--ask"}, "cat\nrun\nhome\n",
         "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
     AskedCase{"NothingToAskFor", {{"--play", "plain", "--ask", "plain"}, "cat\n", "", "Problem with saved game\n", 1}},
-    AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "No story named none\n", 1}}),
+    AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "quazzle: there is no story named none\n", 1}}),
     CaseName());
 // clang-format on
 
@@ -394,7 +484,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 const FailureCase kFailureCases[] = {
     {"RandomWithNoStories", {{"wordtype.w", "noun\r\n"}}, {"--random"}, "No stories currently\n"},
     {"PlayWithNoStories", {}, {"--play", "SAMPLEA"}, "No stories currently\n"},
-    {"StoryNotThere", {{"ZOO.DAT", "A *noun*.\r\n"}}, {"--play", "Zoos"}, "No story named Zoos\n"},
+    {"StoryNotThere", {{"ZOO.DAT", "A *noun*.\r\n"}}, {"--play", "Zoos"}, "quazzle: there is no story named Zoos\n"},
     {"NoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--play", "plain"}, "Problem with saved game\n"},
     {"RandomNoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--random"}, "Problem with saved game\n"},
     {"TooLong", {{"BIG.DAT", kBig}}, {"--play", "BIG"}, "Text greater than 32K.\n"},
