@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/Forms.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -288,8 +289,22 @@ void TLabel::ApplyDesign(const TDesign& d) {
     m_autoSize = (d.Options & doAutoSize) != 0;
     Bare()->setWordWrap((d.Options & doWordWrap) != 0);
     TControl::ApplyDesign(d);
+    KeepTextReadable(d);
     if (m_autoSize) Label()->resize(Label()->sizeHint());
     Bare()->lower();
+}
+
+// A caption in the system's text colour on a background the layout fixes (its own, or its
+// window's): the system's colour where it reads well there, else black or white. A dark desktop
+// has light window text, which on the instructions' lime would be all but invisible.
+void TLabel::KeepTextReadable(const TDesign& d) {
+    const TForm* form = FormOf(Bare());
+    TColor text = d.Font && d.Font->Color != clDefault ? d.Font->Color : form ? form->FontColor() : clDefault;
+    if (text != clWindowText) return;
+    TColor background = d.Color != clDefault ? d.Color : form ? form->Color() : clDefault;
+    if (background == clDefault) return;
+    SetPaletteColors(Bare(), {QPalette::WindowText},
+                     ReadableOn(ToQColor(clWindowText), ToQColor(background)));
 }
 
 // --- TEdit

@@ -166,6 +166,7 @@ protected:
     void WidgetEvent(int type) override;
 
 private:
+    void KeepTextReadable(const TDesign& design);
     bool m_autoSize = false;
     bool m_fitWhenShown = false;
 };

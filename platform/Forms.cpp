@@ -102,6 +102,7 @@ TMainMenu* TForm::CreateMainMenu() {
 void TForm::ApplyFormDesign(const TFormDesign& d) {
     SetCaption(d.Caption);
     if (d.Font) m_window->setFont(ToQFont(*d.Font));
+    if (d.Font) m_fontColor = d.Font->Color;
     if (d.Font && d.Font->Color != clDefault)
         SetPaletteColors(m_window, {QPalette::WindowText}, ToQColor(d.Font->Color));
     SetColor(d.Color);
