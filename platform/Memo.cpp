@@ -81,6 +81,15 @@ protected:
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         insertPlainText(CutToFit(text, Room()));
     }
+    // The characters the box holds, as they are: Qt's own copy gives a no-break space as a blank.
+    QMimeData* createMimeDataFromSelection() const override {
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
     void inputMethodEvent(QInputMethodEvent* e) override {
         if (Limit <= 0 || FileBytes(e->commitString()) <= Room()) {
             QPlainTextEdit::inputMethodEvent(e);
