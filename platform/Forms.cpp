@@ -13,6 +13,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -55,6 +59,28 @@ public:
 QAccessibleInterface* FormWindowInterface(const QString& /*className*/, QObject* object) {
     auto* window = dynamic_cast<FormWindow*>(object);
     return window ? new FormWindowAccessible(window) : nullptr;
+}
+
+// A dialog frame on X11: Qt asks for no minimise or maximise box in the Motif hints, but openbox
+// (and others) take only the window type for those buttons. A toolbar's type, the dialog's after
+// it for a window manager that knows no toolbars, leaves the frame a title and a Close.
+void AskForADialogFrame(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    // Made now, before it is mapped: the window manager reads the type when it takes the window on.
+    auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2,
+                        types);
+    xcb_flush(c);
 }
 
 } // namespace
@@ -110,7 +136,8 @@ void TForm::ApplyFormDesign(const TFormDesign& d) {
     int clientWidth = d.ClientSize ? d.Width : d.Width - FrameWidth;
     int clientHeight = d.ClientSize ? d.Height : d.Height - FrameHeight - menuHeight;
     m_client->setFixedSize(std::max(clientWidth, 1), std::max(clientHeight, 1));
-    if (d.Border == TBorderStyle::Dialog) {
+    m_dialogFrame = d.Border == TBorderStyle::Dialog;
+    if (m_dialogFrame) {
         m_window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         // Fixed by the window's own size, not by its layout: the layout would fix it with a new
@@ -146,6 +173,7 @@ void TForm::ApplyLayout(std::initializer_list<TDesign> layout) {
 }
 
 void TForm::Show() {
+    if (m_dialogFrame && !m_window->testAttribute(Qt::WA_WState_Created)) AskForADialogFrame(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -84,6 +84,7 @@ private:
     QWidget* m_window;
     QWidget* m_client;
     TColor m_fontColor = clDefault;
+    bool m_dialogFrame = false;
     std::unique_ptr<TMainMenu> m_menu;
     std::vector<std::unique_ptr<TControl>> m_controls;
 };

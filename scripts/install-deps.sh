@@ -8,7 +8,8 @@
 # --format what checks the layout of the source.
 set -euo pipefail
 
-default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+# libxcb1-dev: the chooser sets its X11 window type itself.
+default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
               fonts-dejavu-core)
 # Two window managers of different frames: openbox for the real-window check, fluxbox for its
 # message box once more.

@@ -3,13 +3,15 @@
 # program in a fresh working directory holding the sample data. Checks that the window "Quazzle"
 # appears on the help screen with the program's icon, that Alt+R plays a story onto the result
 # screen (the filled text is read back through the clipboard with Ctrl+A, Ctrl+C), that both
-# screenshots show something, that the story chooser opens at its place and follows the program's
+# screenshots show something, that the story chooser opens at its place with a frame of only a
+# title and a Close (its hints, and the actions openbox allows it) and follows the program's
 # activation rule (a click on the main window closes it, a message box over it does not), that the
 # plain message box is centred on the screen by its own frame, that "&Help" from the word list
 # screen keeps the word type box in sight, that the window sizes both ways with its controls in
 # place, and that "&Exit" from the keyboard ends the program; that with --ask a story is asked
 # for word by word, answered by typing and Enter, and filled with the words typed, writing
-# nothing; then, under fluxbox, a window manager of other frames, that the message box is centred
+# nothing; that Tab, Ctrl+A, Ctrl+C after a play copy the story's no-break spaces as they are;
+# then, under fluxbox, a window manager of other frames, that the message box is centred
 # there too.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
@@ -247,6 +249,36 @@ wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story choose
 read -r cx cy _ _ <<<"$(outer_of "$(windows_named 'CHOOSE STORY ' | head -n 1)")"
 near "$cx" 122 && near "$cy" 108 || fail "the story chooser's outer corner is at $cx,$cy, not 122,108"
 echo "x11-check: story chooser at $cx,$cy"
+
+# --- the chooser's frame: a title and a Close, no minimise or maximise box
+
+# What the program asks for, and what openbox made of it: a toolbar's type (openbox takes only
+# the type for those two buttons) with the dialog's after it, Motif functions and decorations
+# without either, a fixed size; the actions the window manager allows, without either.
+chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
+hints="$(xprop -id "$chooser" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS WM_NORMAL_HINTS)" ||
+    fail "cannot read the story chooser's hints"
+grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG$' <<<"$hints" ||
+    fail "the story chooser's window type: $(grep '^_NET_WM_WINDOW_TYPE' <<<"$hints")"
+read -r mwm_flags mwm_functions mwm_decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p' <<<"$hints" | tr -d ,)
+[ -n "$mwm_flags" ] || fail "the story chooser has no Motif hints"
+# Flags: functions 1, decorations 2. Functions: minimise 8, maximise 16, close 32. Decorations:
+# title 8, minimise 32, maximise 64.
+[ $((mwm_flags & 3)) -eq 3 ] || fail "the Motif hints give not both functions and decorations: $mwm_flags"
+[ $((mwm_functions & 0x19)) -eq 0 ] && [ $((mwm_functions & 0x20)) -ne 0 ] ||
+    fail "the Motif functions of the story chooser are $mwm_functions"
+[ $((mwm_decorations & 0x61)) -eq 0 ] && [ $((mwm_decorations & 0x08)) -ne 0 ] ||
+    fail "the Motif decorations of the story chooser are $mwm_decorations"
+allowed="$(grep '^_NET_WM_ALLOWED_ACTIONS' <<<"$hints")"
+for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
+    if grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed"; then fail "openbox lets the story chooser $action: $allowed"; fi
+done
+for action in CLOSE MOVE; do
+    grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed" || fail "openbox does not let the story chooser $action: $allowed"
+done
+grep -q 'program specified minimum size: 337 by 282' <<<"$hints" &&
+    grep -q 'program specified maximum size: 337 by 282' <<<"$hints" || fail "the story chooser's size is not fixed"
+echo "x11-check: the story chooser's frame allows only moving and closing"
 click_main_closes_chooser
 
 # --- a message box over the chooser does not count as leaving it
@@ -443,6 +475,41 @@ if [ "$save_docs" -eq 1 ]; then
     echo "x11-check: saved docs/screenshot-ask.png"
 fi
 exit_from_keyboard "the program started with --ask"
+
+# --- a copy gives the characters the story box holds, no-break spaces too, the README's way
+
+mkdir "$work/copy"
+printf 'noun\r\n' >"$work/copy/wordtype.w"
+printf 'cat\r\n' >"$work/copy/wordlist.0"
+printf 'A\240*noun* sat\240down.\r\n\200\2405\r\n' >"$work/copy/NBSP.DAT"
+(
+    cd "$work/copy"
+    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+    exec "$program"
+) >"$work/program.log" 2>&1 &
+app_pid=$!
+if ! wait_until 20 shown_or_ended Quazzle || ended; then
+    fail "no window titled Quazzle appeared for the copy"
+fi
+wid="$(windows_named Quazzle | head -n 1)"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+wait_until 10 is_active || fail "the window did not become active for the copy"
+geometry="$(xwininfo -id "$wid")"
+X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+mid_x=$((X + 44)) mid_y=$((Y + 250))
+xdotool key --clearmodifiers alt+r
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "Alt+R did not bring up the story with no-break spaces, found $(pixel "$mid_x" "$mid_y")"
+# After a play the keyboard is in no box: Tab puts it into the story.
+printf '' | xclip -selection clipboard
+xdotool key --clearmodifiers Tab ctrl+a ctrl+c
+wait_until 5 copied || fail "Tab, Ctrl+A, Ctrl+C after a play copied nothing"
+xclip -o -selection clipboard -target UTF8_STRING >"$work/nbsp.txt"
+printf 'A\302\240 CAT  sat\302\240down.\n\342\202\254\302\2405\n' >"$work/nbsp.expected"
+cmp -s "$work/nbsp.txt" "$work/nbsp.expected" ||
+    fail "the copied story is, byte by byte: $(od -An -tx1 "$work/nbsp.txt" | tr -s "\n " " ")"
+echo "x11-check: Tab, Ctrl+A, Ctrl+C copied the story with its no-break spaces"
+exit_from_keyboard "the program started for the copy"
 
 # --- the plain message box under a window manager of other frames: the program again, fluxbox
 
