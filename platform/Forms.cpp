@@ -61,20 +61,41 @@ QAccessibleInterface* FormWindowInterface(const QString& /*className*/, QObject*
     return window ? new FormWindowAccessible(window) : nullptr;
 }
 
-// A dialog frame on X11: Qt asks for no minimise or maximise box in the Motif hints, but openbox
-// (and others) take only the window type for those buttons. A toolbar's type, the dialog's after
-// it for a window manager that knows no toolbars, leaves the frame a title and a Close.
+// A dialog frame on X11: Qt asks for no minimise or maximise box in the Motif hints, which
+// window managers follow, but openbox takes only the window type for those buttons (a toolbar's
+// or a menu's has neither). There the frame asks for a toolbar's type, the dialog's after it;
+// elsewhere the dialog's stays, as a toolbar's costs the Close box under fluxbox, for one.
 void AskForADialogFrame(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection()) return;
     xcb_connection_t* c = x11->connection();
     auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        auto length = static_cast<std::uint16_t>(std::strlen(name));
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr);
         xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return found;
     };
+    // The bytes of a property of a window, empty where it has none.
+    auto property = [c](xcb_window_t of, xcb_atom_t name, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, of, name, type, 0, 64), nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    // The window manager names itself on the window its root property points to.
+    QByteArray check = property(screen->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t)) return;
+    xcb_window_t wm = 0;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    if (property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")) != "Openbox") return;
     // Made now, before it is mapped: the window manager reads the type when it takes the window on.
     auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};

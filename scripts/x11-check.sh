@@ -12,7 +12,7 @@
 # for word by word, answered by typing and Enter, and filled with the words typed, writing
 # nothing; that Tab, Ctrl+A, Ctrl+C after a play copy the story's no-break spaces as they are;
 # then, under fluxbox, a window manager of other frames, that the message box is centred
-# there too.
+# there too and that the chooser's frame has no minimise or maximise box there either.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -252,33 +252,38 @@ echo "x11-check: story chooser at $cx,$cy"
 
 # --- the chooser's frame: a title and a Close, no minimise or maximise box
 
-# What the program asks for, and what openbox made of it: a toolbar's type (openbox takes only
-# the type for those two buttons) with the dialog's after it, Motif functions and decorations
-# without either, a fixed size; the actions the window manager allows, without either.
-chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
-hints="$(xprop -id "$chooser" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS WM_NORMAL_HINTS)" ||
-    fail "cannot read the story chooser's hints"
-grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG$' <<<"$hints" ||
-    fail "the story chooser's window type: $(grep '^_NET_WM_WINDOW_TYPE' <<<"$hints")"
-read -r mwm_flags mwm_functions mwm_decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p' <<<"$hints" | tr -d ,)
-[ -n "$mwm_flags" ] || fail "the story chooser has no Motif hints"
-# Flags: functions 1, decorations 2. Functions: minimise 8, maximise 16, close 32. Decorations:
-# title 8, minimise 32, maximise 64.
-[ $((mwm_flags & 3)) -eq 3 ] || fail "the Motif hints give not both functions and decorations: $mwm_flags"
-[ $((mwm_functions & 0x19)) -eq 0 ] && [ $((mwm_functions & 0x20)) -ne 0 ] ||
-    fail "the Motif functions of the story chooser are $mwm_functions"
-[ $((mwm_decorations & 0x61)) -eq 0 ] && [ $((mwm_decorations & 0x08)) -ne 0 ] ||
-    fail "the Motif decorations of the story chooser are $mwm_decorations"
-allowed="$(grep '^_NET_WM_ALLOWED_ACTIONS' <<<"$hints")"
-for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
-    if grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed"; then fail "openbox lets the story chooser $action: $allowed"; fi
-done
-for action in CLOSE MOVE; do
-    grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed" || fail "openbox does not let the story chooser $action: $allowed"
-done
-grep -q 'program specified minimum size: 337 by 282' <<<"$hints" &&
-    grep -q 'program specified maximum size: 337 by 282' <<<"$hints" || fail "the story chooser's size is not fixed"
-echo "x11-check: the story chooser's frame allows only moving and closing"
+# What the program asks for, and what the window manager made of it: Motif functions and
+# decorations without either box, a fixed size, and the window type $2 (under openbox, which takes
+# only the type for those two buttons, a toolbar's with the dialog's after it); the actions the
+# window manager allows, without either. $1 names the window manager.
+expect_chooser_frame() {
+    local chooser hints allowed action mwm_flags mwm_functions mwm_decorations
+    chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
+    hints="$(xprop -id "$chooser" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS WM_NORMAL_HINTS)" ||
+        fail "cannot read the story chooser's hints under $1"
+    grep -qx "_NET_WM_WINDOW_TYPE(ATOM) = $2" <<<"$hints" ||
+        fail "the story chooser's window type under $1: $(grep '^_NET_WM_WINDOW_TYPE' <<<"$hints")"
+    read -r mwm_flags mwm_functions mwm_decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p' <<<"$hints" | tr -d ,)
+    [ -n "$mwm_flags" ] || fail "the story chooser has no Motif hints"
+    # Flags: functions 1, decorations 2. Functions: minimise 8, maximise 16, close 32.
+    # Decorations: all 1, title 8, minimise 32, maximise 64.
+    [ $((mwm_flags & 3)) -eq 3 ] || fail "the Motif hints give not both functions and decorations: $mwm_flags"
+    [ $((mwm_functions & 0x19)) -eq 0 ] && [ $((mwm_functions & 0x20)) -ne 0 ] ||
+        fail "the Motif functions of the story chooser are $mwm_functions"
+    [ $((mwm_decorations & 0x61)) -eq 0 ] && [ $((mwm_decorations & 0x08)) -ne 0 ] ||
+        fail "the Motif decorations of the story chooser are $mwm_decorations"
+    allowed="$(grep '^_NET_WM_ALLOWED_ACTIONS' <<<"$hints")" || fail "$1 tells no allowed actions of the chooser"
+    for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
+        if grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed"; then fail "$1 lets the story chooser $action: $allowed"; fi
+    done
+    for action in CLOSE MOVE; do
+        grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed" || fail "$1 does not let the story chooser $action: $allowed"
+    done
+    grep -q 'program specified minimum size: 337 by 282' <<<"$hints" &&
+        grep -q 'program specified maximum size: 337 by 282' <<<"$hints" || fail "the story chooser's size is not fixed"
+    echo "x11-check: under $1 the story chooser's frame allows only moving and closing"
+}
+expect_chooser_frame openbox "_NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG"
 click_main_closes_chooser
 
 # --- a message box over the chooser does not count as leaving it
@@ -536,5 +541,9 @@ if ! wait_until 20 shown_or_ended Quazzle || ended; then
 fi
 wid="$(windows_named Quazzle | head -n 1)"
 purchase_box_centred fluxbox
+# Fluxbox follows the Motif hints: the dialog's own type, and still a Close.
+xdotool key --clearmodifiers alt+l
+wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser under fluxbox"
+expect_chooser_frame fluxbox "_NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_WINDOW_TYPE_NORMAL"
 
 echo "x11-check: PASS (screenshots in $out)"
