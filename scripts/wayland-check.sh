@@ -81,26 +81,31 @@ export WAYLAND_DISPLAY="$socket"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$program" --init "$work/run" ||
     fail "the program could not make its working folder"
 [ -f "$work/run/SAMPLEA.DAT" ] || fail "the new working folder has no samples"
-(
-    cd "$work/run"
-    export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-app_pid=$!
+# A program in the working folder on Wayland, its protocol logged into program.log.
+start_on_wayland() {
+    (
+        cd "$work/run"
+        export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+        exec "$1"
+    ) >"$work/program.log" 2>&1 &
+    app_pid=$!
+}
+start_on_wayland "$program"
 
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # The client's requests, as libwayland logs them: "-> xdg_toplevel@15.set_title("Quazzle")".
-toplevel_titled() { grep -Eq -- '-> xdg_toplevel@[0-9]+\.set_title\("Quazzle"\)' "$work/program.log"; }
-titled_or_ended() { toplevel_titled || ended; }
-wait_until 30 titled_or_ended || fail "no xdg_toplevel titled Quazzle appeared"
+titled_request() { grep -Eo -- "-> xdg_toplevel@[0-9]+\\.set_title\\(\"$1\"\\)" "$work/program.log"; }
+titled_or_ended() { titled_request "$1" || ended; }
+# The toplevel titled $1 ("xdg_toplevel@15"), once it is there.
+toplevel_titled() { titled_request "$1" | head -n 1 | sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/'; }
+wait_until 30 titled_or_ended Quazzle || fail "no xdg_toplevel titled Quazzle appeared"
 if ended; then
     if grep -q 'Could not find the Qt platform plugin "wayland"' "$work/program.log"; then
         missing "Qt's Wayland platform (qt6-wayland)"
     fi
     fail "the program ended before its window appeared"
 fi
-toplevel="$(grep -Eo -- '-> xdg_toplevel@[0-9]+\.set_title\("Quazzle"\)' "$work/program.log" | head -n 1 |
-    sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/')"
+toplevel="$(toplevel_titled Quazzle)"
 grep -qF -- "-> $toplevel.set_app_id(\"com.example.Quazzle\")" "$work/program.log" ||
     fail "$toplevel has not the app id of the desktop entry"
 # The compositor's configure, answered: the window is mapped from here on.
@@ -153,18 +158,10 @@ if [ -z "$chooser_program" ]; then
     echo "wayland-check: QUAZZLE_SHOW_CHOOSER names no program: the chooser's title bar is not checked" >&2
 else
     [ -x "$chooser_program" ] || fail "QUAZZLE_SHOW_CHOOSER is not a program: $chooser_program"
-    (
-        cd "$work/run"
-        export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-        exec "$chooser_program"
-    ) >"$work/program.log" 2>&1 &
-    app_pid=$!
-    chooser_titled() { grep -Eq -- '-> xdg_toplevel@[0-9]+\.set_title\("CHOOSE STORY "\)' "$work/program.log"; }
-    chooser_or_ended() { chooser_titled || ended; }
-    wait_until 30 chooser_or_ended || fail "no xdg_toplevel titled \"CHOOSE STORY \" appeared"
+    start_on_wayland "$chooser_program"
+    wait_until 30 titled_or_ended "CHOOSE STORY " || fail "no xdg_toplevel titled \"CHOOSE STORY \" appeared"
     ended && fail "the program ended before the chooser appeared"
-    chooser="$(grep -Eo -- '-> xdg_toplevel@[0-9]+\.set_title\("CHOOSE STORY "\)' "$work/program.log" | head -n 1 |
-        sed 's/^-> \(xdg_toplevel@[0-9]*\)\..*/\1/')"
+    chooser="$(toplevel_titled "CHOOSE STORY ")"
     grep -qF -- "-> $chooser.set_min_size(337, 282)" "$work/program.log" &&
         grep -qF -- "-> $chooser.set_max_size(337, 282)" "$work/program.log" ||
         fail "$chooser is not of the fixed size 337 x 282"

@@ -434,21 +434,29 @@ printf 'jump\r\n' >"$work/ask/wordlist.1"
 printf 'The *noun* likes to *verb*.\r\n' >"$work/ask/ASK.DAT"
 folder_state() { (cd "$work/ask" && ls -lA --time-style=+%s.%N && cat ./*); }
 ask_before="$(folder_state)"
-(
-    cd "$work/ask"
-    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program" --ask
-) >"$work/program.log" 2>&1 &
-app_pid=$!
-if ! wait_until 20 shown_or_ended Quazzle || ended; then
-    fail "no window titled Quazzle appeared with --ask"
-fi
-wid="$(windows_named Quazzle | head -n 1)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-wait_until 10 is_active || fail "the window did not become active with --ask"
-geometry="$(xwininfo -id "$wid")"
-X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
-WIDTH="$(field Width)" HEIGHT="$(field Height)"
+# The program again, in the folder $1 with the arguments after $2 ($2 names the run in the
+# messages): its window shown and made the active one, and its place read (wid, X, Y, WIDTH,
+# HEIGHT).
+start_program_in() {
+    local folder="$1" what="$2"
+    shift 2
+    (
+        cd "$folder"
+        export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+        exec "$program" "$@"
+    ) >"$work/program.log" 2>&1 &
+    app_pid=$!
+    if ! wait_until 20 shown_or_ended Quazzle || ended; then
+        fail "no window titled Quazzle appeared $what"
+    fi
+    wid="$(windows_named Quazzle | head -n 1)"
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    wait_until 10 is_active || fail "the window did not become active $what"
+    geometry="$(xwininfo -id "$wid")"
+    X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+    WIDTH="$(field Width)" HEIGHT="$(field Height)"
+}
+start_program_in "$work/ask" "with --ask" --ask
 # The star-word's blue band, right of the entry, below the menu bar: one column read at once.
 band_seen() {
     import -window root -crop "1x80+$((X + 420))+$((Y + 140))" +repage -depth 8 txt:- | grep -qi '#0000FF'
@@ -487,20 +495,7 @@ mkdir "$work/copy"
 printf 'noun\r\n' >"$work/copy/wordtype.w"
 printf 'cat\r\n' >"$work/copy/wordlist.0"
 printf 'A\240*noun* sat\240down.\r\n\200\2405\r\n' >"$work/copy/NBSP.DAT"
-(
-    cd "$work/copy"
-    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program"
-) >"$work/program.log" 2>&1 &
-app_pid=$!
-if ! wait_until 20 shown_or_ended Quazzle || ended; then
-    fail "no window titled Quazzle appeared for the copy"
-fi
-wid="$(windows_named Quazzle | head -n 1)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-wait_until 10 is_active || fail "the window did not become active for the copy"
-geometry="$(xwininfo -id "$wid")"
-X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+start_program_in "$work/copy" "for the copy"
 mid_x=$((X + 44)) mid_y=$((Y + 250))
 xdotool key --clearmodifiers alt+r
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||

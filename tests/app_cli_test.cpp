@@ -183,6 +183,17 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_TRUE(Snapshot(work).empty());
 }
 
+// In the child, after QProcess's pipes: standard output a pipe whose reader has gone, SIGPIPE
+// handled as given.
+void OutputToAClosedPipe(void (*sigpipe)(int)) {
+    ::signal(SIGPIPE, sigpipe);
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(125);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+}
+
 // The help says which folders get the samples as the program does it: a window start on a folder
 // that is there already seeds nothing, however empty it is.
 TEST_F(CommandLineTest, TheHelpSaysWhichFoldersGetTheSamples) {
@@ -214,14 +225,7 @@ TEST_F(CommandLineTest, AClosedPipeEndsAPrintedPlayBySigpipe) {
     CopySamples(work);
     QProcess process;
     process.setProcessEnvironment(Environment());
-    process.setChildProcessModifier([] {
-        ::signal(SIGPIPE, SIG_DFL);
-        int ends[2];
-        if (::pipe(ends) != 0) ::_exit(125);
-        ::close(ends[0]);
-        ::dup2(ends[1], STDOUT_FILENO);
-        ::close(ends[1]);
-    });
+    process.setChildProcessModifier([] { OutputToAClosedPipe(SIG_DFL); });
     Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), {"--play", "SAMPLEA"});
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(run.err, "");
@@ -615,16 +619,7 @@ const WriteFailureCase kWriteFailures[] = {
     {{"FullDevice"}, [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); }, ENOSPC},
     // A pipe whose reader has gone, with SIGPIPE ignored as a shell script may have it: the write
     // fails with EPIPE instead of ending the program. Set up in the child, after QProcess's pipes.
-    {{"ClosedPipe"}, [](QProcess& p) {
-         p.setChildProcessModifier([] {
-             ::signal(SIGPIPE, SIG_IGN);
-             int ends[2];
-             if (::pipe(ends) != 0) ::_exit(125);
-             ::close(ends[0]);
-             ::dup2(ends[1], STDOUT_FILENO);
-             ::close(ends[1]);
-         });
-     }, EPIPE},
+    {{"ClosedPipe"}, [](QProcess& p) { p.setChildProcessModifier([] { OutputToAClosedPipe(SIG_IGN); }); }, EPIPE},
 };
 // clang-format on
 
