@@ -10,7 +10,7 @@
 # screen keeps the word type box in sight, that the window sizes both ways with its controls in
 # place, and that "&Exit" from the keyboard ends the program; that with --ask a story is asked
 # for word by word, answered by typing and Enter, and filled with the words typed, writing
-# nothing; that Tab, Ctrl+A, Ctrl+C after a play copy the story's no-break spaces as they are;
+# nothing; that Ctrl+A, Ctrl+C right after a play copy the story's no-break spaces as they are;
 # then, under fluxbox, a window manager of other frames, that the message box is centred
 # there too and that the chooser's frame has no minimise or maximise box there either.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
@@ -500,15 +500,15 @@ mid_x=$((X + 44)) mid_y=$((Y + 250))
 xdotool key --clearmodifiers alt+r
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
     fail "Alt+R did not bring up the story with no-break spaces, found $(pixel "$mid_x" "$mid_y")"
-# After a play the keyboard is in no box: Tab puts it into the story.
+# After a play the keyboard is in the story: Ctrl+A, Ctrl+C, nothing clicked first.
 printf '' | xclip -selection clipboard
-xdotool key --clearmodifiers Tab ctrl+a ctrl+c
-wait_until 5 copied || fail "Tab, Ctrl+A, Ctrl+C after a play copied nothing"
+xdotool key --clearmodifiers ctrl+a ctrl+c
+wait_until 5 copied || fail "Ctrl+A, Ctrl+C right after a play copied nothing"
 xclip -o -selection clipboard -target UTF8_STRING >"$work/nbsp.txt"
 printf 'A\302\240 CAT  sat\302\240down.\n\342\202\254\302\2405\n' >"$work/nbsp.expected"
 cmp -s "$work/nbsp.txt" "$work/nbsp.expected" ||
     fail "the copied story is, byte by byte: $(od -An -tx1 "$work/nbsp.txt" | tr -s "\n " " ")"
-echo "x11-check: Tab, Ctrl+A, Ctrl+C copied the story with its no-break spaces"
+echo "x11-check: Ctrl+A, Ctrl+C right after a play copied the story with its no-break spaces"
 exit_from_keyboard "the program started for the copy"
 
 # --- the plain message box under a window manager of other frames: the program again, fluxbox

@@ -106,9 +106,9 @@ TEST_F(Keyboard, AfterTheFocusedControlIsHiddenTabReachesTheNewScreenInItsOrder)
     }
 }
 
-// After a play no control has the keyboard (the play hid the one that had it): Tab puts it into
-// the story, and then Ctrl+A, Ctrl+C copy the story as it is, its no-break spaces too.
-TEST_F(Keyboard, AfterAPlayTabThenCtrlACtrlCCopiesTheStory) {
+// After a play the keyboard is in the story: Ctrl+A, Ctrl+C copy it as it is, its no-break spaces
+// too; Tab still finds it there.
+TEST_F(Keyboard, AfterAPlayCtrlACtrlCCopiesTheStory) {
     // Afresh, in a folder with one story.
     ProgramTest::TearDown();
     ProgramTest::SetUp();
@@ -121,13 +121,14 @@ TEST_F(Keyboard, AfterAPlayTabThenCtrlACtrlCCopiesTheStory) {
     Form1->helpmemo->SetFocus();
     Key(Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(Form1->Memo1->ReadOnly());
-    EXPECT_EQ(Form1->Window()->focusWidget(), nullptr);
-    Key(Qt::Key_Tab);
     EXPECT_EQ(Focused(), Form1->Memo1->Editor());
     QApplication::clipboard()->clear();
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "A\xC2\xA0 CAT  sat.\n");
+    // The only control of the result screen that takes the focus keeps it.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), Form1->Memo1->Editor());
 }
 
 // --- the editor holds no more than a story file may

@@ -141,4 +141,6 @@ void TForm1::ShowFilledStory() {
     Memo1->SetText(Memo2->Text());
     Memo1->SetAccessibleName("Filled story", "The story as played, read-only");
     Memo1->Show();
+    // The keyboard goes into the story, so Ctrl+A, Ctrl+C copy it as they are.
+    Memo1->SetFocus();
 }
