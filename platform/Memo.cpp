@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -33,6 +34,11 @@ long long FileBytes(const QString& text) {
     for (QChar c : text)
         if (c == QChar::ParagraphSeparator || c == QLatin1Char('\n')) ++bytes;
     return bytes;
+}
+
+// What could not be read back from a story file is never written to one.
+void RefuseOverFileSize(const std::string& text) {
+    if (static_cast<long long>(text.size()) > TMemo::MaxFileText) RaiseError("Text greater than 32K");
 }
 
 // The longest start of a text that takes no more than `room` bytes.
@@ -93,12 +99,14 @@ protected:
     }
 
 private:
-    // What may still go in where the cursor is, a selection being replaced.
+    // What may still go in where the cursor is, a selection being replaced. A text already over
+    // the limit (a loaded file whose lone LFs each became CR LF) still takes what makes it no
+    // longer, so it can be shortened.
     long long Room() const {
         if (Limit <= 0) return std::numeric_limits<long long>::max();
         const QTextDocument* doc = document();
         long long held = doc->characterCount() - 1 + (doc->blockCount() - 1);
-        return Limit - held + FileBytes(textCursor().selectedText());
+        return std::max(Limit - held, 0LL) + FileBytes(textCursor().selectedText());
     }
 };
 
@@ -262,7 +270,13 @@ void TMemo::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemo::SaveToFile(const std::string& fileName) const {
-    rtl::ReplaceWholeFile(fileName, Text());
+    std::string text = Text();
+    RefuseOverFileSize(text);
+    rtl::ReplaceWholeFile(fileName, text);
+}
+
+void TMemo::CheckFileSize() const {
+    RefuseOverFileSize(Text());
 }
 
 void TMemo::ApplyDesign(const TDesign& d) {

@@ -54,7 +54,11 @@ public:
     void LoadFromFile(const std::string& fileName);
     // Writes the whole text byte for byte. The file is replaced whole or not at all:
     // "Cannot create file %s" when it cannot be created, "Stream write error" when a write fails.
+    // A text of more than MaxFileText bytes is refused with "Text greater than 32K", the file
+    // left as it was: it could not be read back.
     void SaveToFile(const std::string& fileName) const;
+    // "Text greater than 32K" when the text, its breaks CR LF, is longer than a story file may be.
+    void CheckFileSize() const;
 
     // The box itself, holding the memo's text.
     QPlainTextEdit* Editor() const;

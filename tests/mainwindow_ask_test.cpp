@@ -296,7 +296,7 @@ TEST_F(AskTest, AFailedDrawEndsTheAskedPlay) {
     // The probe opens the file; the load's open after it fails.
     int opens = 0;
     rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
-        return call == rtl::TFileCall::OpenForReading && name == "wordlist.0" && ++opens == 2 ? EIO : 0;
+        return call == rtl::TFileCall::Open && name == "wordlist.0" && ++opens == 2 ? EIO : 0;
     });
     Give({""});
     rtl::SetFileFaultSeam({});

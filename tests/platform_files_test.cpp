@@ -297,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"FlushToDisk", rtl::TFileCall::Sync, "Stream write error",
                                 "Stream write error"},
                       SaveFault{"Move", rtl::TFileCall::Rename, "Stream write error", "Stream write error"},
-                      SaveFault{"CannotReadTheOldFile", rtl::TFileCall::OpenForReading,
-                                "Cannot create file wordlist.0", "Cannot create file ZOO.DAT"}),
+                      SaveFault{"CannotReadTheOldFile", rtl::TFileCall::Open, "Cannot create file wordlist.0",
+                                "Cannot create file ZOO.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, AFailedSaveLeavesNoFileBehindInTheFolder) {
@@ -337,7 +337,7 @@ TEST_F(FilesTest, AnAddToAWordFileThatCannotBeReadIsRefusedAndTheFileKept) {
     LoadTypes(*Form1->ComboBox1);
     Form1->ComboBox1->SetItemIndex(0);
     // As for a file of mode 0200 or of another user: the probe finds it absent, the list is empty.
-    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordlist.0", EACCES);
+    FileFault unreadable(rtl::TFileCall::Open, "wordlist.0", EACCES);
     EXPECT_FALSE(LoadWords(*Form1->ListBox1, 0));
     Form1->Edit2->SetText("emu");
     EXPECT_EQ(ErrorOf([] { AddWord(*Form1->ComboBox1, *Form1->ListBox1, *Form1->Edit2); }),
@@ -347,7 +347,7 @@ TEST_F(FilesTest, AnAddToAWordFileThatCannotBeReadIsRefusedAndTheFileKept) {
 
 TEST_F(FilesTest, AnAddToATypeFileThatCannotBeReadIsRefusedAndTheFileKept) {
     dir->Write("wordtype.w", "noun\r\nverb\r\n");
-    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordtype.w", EACCES);
+    FileFault unreadable(rtl::TFileCall::Open, "wordtype.w", EACCES);
     LoadTypes(*Form1->ComboBox1);
     EXPECT_EQ(Form1->ComboBox1->Items().Count(), 0);
     EXPECT_EQ(ErrorOf([] { AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"); }),

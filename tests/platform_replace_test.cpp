@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -79,8 +81,9 @@ TEST(Replace, TheFolderIsSyncedAfterTheMoveAndASaveIsDoneOnlyThen) {
     // The steps of a save in their order; the read side (opening the old file) comes first.
     std::vector<C> steps;
     for (C kind : kinds)
-        if (kind != C::OpenForReading) steps.push_back(kind);
-    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Write, C::Sync, C::Rename, C::SyncFolder}));
+        if (kind != C::Open) steps.push_back(kind);
+    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Lock, C::Attributes, C::Write, C::Sync, C::Rename,
+                                     C::SyncFolder}));
     EXPECT_EQ(dir.Read("wordlist.0"), "dog\r\n");
 }
 
@@ -98,11 +101,13 @@ TEST(Replace, AnEraseSyncsTheFolderAndSaysWhenThatFails) {
     dir.Write("B.DAT", "b");
     {
         CallLog log;
-        EXPECT_TRUE(rtl::EraseFile("A.DAT"));
-        EXPECT_EQ(log.Kinds(), std::vector<rtl::TFileCall>{rtl::TFileCall::SyncFolder});
+        EXPECT_EQ(rtl::EraseFile("A.DAT"), rtl::TErased::Yes);
+        EXPECT_EQ(log.Kinds(),
+                  (std::vector<rtl::TFileCall>{rtl::TFileCall::Erase, rtl::TFileCall::SyncFolder}));
     }
     CallLog failing(rtl::TFileCall::SyncFolder, EIO);
-    EXPECT_FALSE(rtl::EraseFile("B.DAT"));
+    EXPECT_EQ(rtl::EraseFile("B.DAT"), rtl::TErased::NotSynced);
+    EXPECT_TRUE(Names().empty()); // erased all the same
 }
 
 TEST(Replace, ASaveUnderWayHasNoNameUntilItIsWholeAndIsLockedWhileItHasOne) {
@@ -262,6 +267,196 @@ TEST_F(OtherUserTest, AWritableFileInAFolderTheUserMayNotWriteIsRewrittenInPlace
     result = AsNobody([] { return Replace("NEW.DAT", "x"); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Names(), std::vector<std::string>{"ZOO.DAT"});
+}
+
+} // namespace
+
+// --- the rewrite in place: the old text whole until the new one can take its place
+
+namespace {
+
+// Every save rewrites in place: the folder takes no new file. `failing` fails with `error`.
+void RewriteOnly(rtl::TFileCall failing = rtl::TFileCall::Read, int error = 0) {
+    rtl::SetFileFaultSeam([=](rtl::TFileCall call, const std::string&) {
+        if (call == rtl::TFileCall::CreateBeside) return EACCES;
+        return call == failing ? error : 0;
+    });
+}
+
+std::string Repeated(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+// 2,700 old bytes, 7,920 new: a disk with room for 4,096 holds the old but not the new.
+const std::string kOldText = Repeated("old line\r\n", 270);
+const std::string kNewText = Repeated("new line\r\n", 792);
+
+TEST(RewriteInPlace, AFullDiskFailsTheSaveWithTheOldTextWhole) {
+    TempDir dir;
+    dir.Write("wordlist.0", kOldText);
+    RewriteOnly();
+    std::string error;
+    {
+        FileSizeLimit full(4096);
+        error = ErrorOf([] { rtl::ReplaceWholeFile("wordlist.0", kNewText); });
+    }
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(dir.Read("wordlist.0"), kOldText);
+}
+
+TEST(RewriteInPlace, RoomThatCannotBeHadLeavesTheOldTextAndLength) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kOldText);
+    RewriteOnly(rtl::TFileCall::Reserve, ENOSPC);
+    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("ZOO.DAT", kNewText); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(dir.Read("ZOO.DAT"), kOldText);
+}
+
+TEST(RewriteInPlace, TheRoomIsTakenBeforeTheFirstOldByteIsOverwritten) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kOldText);
+    std::vector<rtl::TFileCall> steps;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+        if (call != rtl::TFileCall::Open) steps.push_back(call);
+        return call == rtl::TFileCall::CreateBeside ? EACCES : 0;
+    });
+    rtl::ReplaceWholeFile("ZOO.DAT", kNewText);
+    rtl::SetFileFaultSeam({});
+    using C = rtl::TFileCall;
+    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Reserve, C::Write, C::Cut, C::Sync}));
+    EXPECT_EQ(dir.Read("ZOO.DAT"), kNewText);
+}
+
+// A kill between the write and the cut: the seam stops the save right there.
+TEST(RewriteInPlace, ACutThatNeverCameLeavesTheNewTextEndedByANul) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kNewText);
+    RewriteOnly(rtl::TFileCall::Cut, EIO);
+    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("ZOO.DAT", kOldText); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+    std::string left = dir.Read("ZOO.DAT");
+    ASSERT_NE(left.find('\0'), std::string::npos);
+    EXPECT_EQ(left.substr(0, left.find('\0')), kOldText);
+}
+
+// --- what a replace carries over besides the bytes
+
+// A POSIX ACL as the file system keeps it: the owner may read and write, "nobody" may read too.
+std::string AclGrantingNobody() {
+    auto put16 = [](std::string& s, unsigned v) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>(v >> 8);
+    };
+    auto put32 = [&](std::string& s, unsigned v) {
+        put16(s, v & 0xFFFF);
+        put16(s, v >> 16);
+    };
+    std::string acl;
+    put32(acl, 2); // version
+    const unsigned kUndefined = 0xFFFFFFFF;
+    const struct {
+        unsigned tag, perm, id;
+    } entries[] = {{0x01, 6, kUndefined},
+                   {0x02, 4, kNobody},
+                   {0x04, 4, kUndefined},
+                   {0x10, 4, kUndefined},
+                   {0x20, 4, kUndefined}};
+    for (const auto& e : entries) {
+        put16(acl, e.tag);
+        put16(acl, e.perm);
+        put32(acl, e.id);
+    }
+    return acl;
+}
+
+std::string Attribute(const std::string& file, const char* name) {
+    char value[256];
+    ssize_t n = ::getxattr(file.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
+}
+
+struct AttributeCase : NamedCase {
+    const char* attribute;
+    std::string value;
+};
+
+class AttributeTest : public ::testing::TestWithParam<AttributeCase> {
+protected:
+    void SetUp() override {
+        dir.Write("ZOO.DAT", "old");
+        const AttributeCase& c = GetParam();
+        if (::setxattr("ZOO.DAT", c.attribute, c.value.data(), c.value.size(), 0) != 0)
+            GTEST_SKIP() << "the file system takes no " << c.attribute << ": " << std::strerror(errno);
+        before = StatOf("ZOO.DAT").st_ino;
+    }
+    TempDir dir;
+    ino_t before = 0;
+};
+
+TEST_P(AttributeTest, GoesOverToTheNewFile) {
+    rtl::ReplaceWholeFile("ZOO.DAT", "new");
+    EXPECT_EQ(dir.Read("ZOO.DAT"), "new");
+    EXPECT_NE(StatOf("ZOO.DAT").st_ino, before);
+    EXPECT_EQ(Attribute("ZOO.DAT", GetParam().attribute), GetParam().value);
+}
+
+TEST_P(AttributeTest, ThatCannotGoOverKeepsTheFileRewrittenInPlace) {
+    CallLog log(rtl::TFileCall::Attributes, EPERM);
+    rtl::ReplaceWholeFile("ZOO.DAT", "new");
+    EXPECT_EQ(dir.Read("ZOO.DAT"), "new");
+    EXPECT_EQ(StatOf("ZOO.DAT").st_ino, before);
+    EXPECT_EQ(Attribute("ZOO.DAT", GetParam().attribute), GetParam().value);
+    EXPECT_EQ(Names(), std::vector<std::string>{"ZOO.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replace, AttributeTest,
+                         ::testing::Values(AttributeCase{{"UserAttribute"}, "user.quazzle.note", "kept"},
+                                           AttributeCase{
+                                               {"Acl"}, "system.posix_acl_access", AclGrantingNobody()}),
+                         CaseName());
+
+// --- a file system without locks
+
+TEST(Replace, AFileSystemWithoutLocksStillTakesSaves) {
+    for (int error : {ENOLCK, EOPNOTSUPP}) {
+        TempDir dir;
+        dir.Write("wordlist.0", "cat\r\n");
+        CallLog log(rtl::TFileCall::Lock, error);
+        EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("wordlist.0", "dog\r\n"); }), "") << error;
+        EXPECT_EQ(rtl::CreateWholeFile("ZOO.DAT", "story"), 0) << error;
+        EXPECT_EQ(dir.Read("wordlist.0"), "dog\r\n");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"ZOO.DAT", "wordlist.0"}));
+    }
+}
+
+TEST(Sweep, ALeftoverThatCannotBeLockedIsKept) {
+    TempDir dir;
+    dir.Write(".ZOO.DAT.quazzle-temp-AbC123", "a save, perhaps under way");
+    auto all = [](const std::string&) { return true; };
+    {
+        CallLog log(rtl::TFileCall::Lock, ENOLCK);
+        EXPECT_EQ(rtl::SweepLeftovers(all), 0);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{".ZOO.DAT.quazzle-temp-AbC123"});
+    EXPECT_EQ(rtl::SweepLeftovers(all), 1);
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST(Sweep, TakesOnlyTheMarkedShapeAndSyncsTheFolder) {
+    TempDir dir;
+    for (const char* name : {".ZOO.DAT.quazzle-temp-AbC123", ".ZOO.DAT.backup", ".ZOO.DAT.AbC123",
+                             ".ZOO.DAT.quazzle-temp-AbC12!", ".quazzle-temp-AbC123"})
+        dir.Write(name, "x");
+    CallLog log;
+    EXPECT_EQ(rtl::SweepLeftovers([](const std::string& name) { return name == "ZOO.DAT"; }), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{".ZOO.DAT.AbC123", ".ZOO.DAT.backup",
+                                                 ".ZOO.DAT.quazzle-temp-AbC12!", ".quazzle-temp-AbC123"}));
+    ASSERT_FALSE(log.Calls.empty());
+    EXPECT_EQ(log.Calls.back(), (Call{rtl::TFileCall::SyncFolder, "."}));
 }
 
 } // namespace
