@@ -4,6 +4,7 @@
 #include "tests/TestSupport.h"
 
 #include "app/Folder.h"
+#include "platform/RunTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,7 +292,7 @@ TEST_F(FolderTest, WithoutAnInstallTheSourceSamplesAreUsed) {
 
 namespace {
 
-enum class Before { Missing, Empty, EmptyMarked, WithStory };
+enum class Before { Missing, Empty, EmptyMarked, Unfinished, WithStory };
 
 struct PrepareCase {
     const char* name;
@@ -310,6 +311,7 @@ const PrepareCase kPrepareCases[] = {
     {"NewFolder",                  Before::Missing,     true,  false, true},
     {"ExistingEmptyFolder",        Before::Empty,       true,  false, false},
     {"CutShortRightAfterMaking",   Before::EmptyMarked, true,  false, true},
+    {"KilledWhileMadeUnderItsName", Before::Unfinished, true,  false, true},
     {"MarkedButTheCurrentFolder",  Before::EmptyMarked, false, false, false},
     {"InitOfAnEmptyFolder",        Before::Empty,       true,  true,  true},
     {"InitOfTheCurrentFolder",     Before::Empty,       false, true,  true},
@@ -325,6 +327,8 @@ TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
     if (c.place != Before::Missing) fs::create_directory(target);
     if (c.place == Before::EmptyMarked) Put(target / ".quazzle-seeding", "");
     if (c.place == Before::WithStory) Put(target / "MINE.DAT", "My *noun*.\r\n");
+    // What a making under the folder's own name leaves when killed before its mark went in.
+    if (c.place == Before::Unfinished) ASSERT_EQ(::chmod(target.c_str(), 01700), 0);
     Files before = Listing(work);
     if (!c.named) {
         ASSERT_EQ(::chdir(target.c_str()), 0);
@@ -435,6 +439,32 @@ TEST_F(FolderTest, LeftoversOfKilledSavesGoAtTheNextStartAndNothingElse) {
     Files expected = others;
     expected[".wordlist.1.quazzle-temp-Folder"] = "<folder>";
     EXPECT_EQ(Listing(work), expected);
+}
+
+TEST_F(FolderTest, AFileSystemThatRefusesTheRenameStillGetsItsFolderMadeAndSeeded) {
+    rtl::SetFileFaultSeam([](rtl::TFileCall call, const std::string& name) {
+        return call == rtl::TFileCall::Rename && name.ends_with("/stories") ? EINVAL : 0;
+    });
+    TFolderReady ready = PrepareFolder(QString::fromStdString((work / "stories").string()), true, Samples());
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(ready.Status, 0) << ready.Messages.join("; ").toStdString();
+    Files after = Listing(work / "stories");
+    for (const std::string& name : kCopiedNames) EXPECT_EQ(after[name], kSamples.at(name)) << name;
+    EXPECT_EQ(after.count(".quazzle-seeding"), 0u);
+    EXPECT_EQ(Listing(work), (Files{{"stories", "<folder>"}}));
+}
+
+// A start as root in a folder of another user's that holds a mark: the mark is not the
+// program's to act on, and nothing is put in.
+TEST_F(FolderTest, AMarkInAFolderOfAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a folder as another user";
+    fs::path target = work / "theirs";
+    fs::create_directory(target);
+    Put(target / ".quazzle-seeding", "");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    TFolderReady ready = PrepareFolder(QString::fromStdString(target.string()), false, Samples());
+    EXPECT_EQ(ready.Status, 0);
+    EXPECT_EQ(Listing(target), (Files{{".quazzle-seeding", ""}}));
 }
 
 } // namespace

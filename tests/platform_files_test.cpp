@@ -314,6 +314,28 @@ TEST_F(FilesTest, AFailedSaveLeavesNoFileBehindInTheFolder) {
     EXPECT_EQ(names, std::vector<std::string>{"wordlist.0"});
 }
 
+// A kill after a rewrite in place wrote its shorter text but before it cut the file to length
+// (the seam stops the save there, as the kill would): the next start reads the new text only.
+TEST_F(FilesTest, ARewriteInPlaceKilledBeforeItsCutReadsAsTheNewText) {
+    dir->Write("wordlist.0", "ant\r\nbee\r\ncat\r\ndog\r\nemu\r\n");
+    dir->Write("ZOO.DAT", "An old story, with an old ending.");
+    rtl::SetFileFaultSeam([](rtl::TFileCall call, const std::string&) {
+        return call == rtl::TFileCall::CreateBeside ? EACCES : call == rtl::TFileCall::Cut ? EIO : 0;
+    });
+    Form1->ListBox1->Items().SetAll({"fox"});
+    Form1->Memo1->SetText("A new one.");
+    EXPECT_EQ(ErrorOf([] { SaveLineFile(Form1->ListBox1->Items(), "wordlist.0"); }), "Stream write error");
+    EXPECT_EQ(ErrorOf([] { Form1->Memo1->SaveToFile("ZOO.DAT"); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+
+    Form1->Memo1->Clear();
+    Form1->Memo1->LoadFromFile("ZOO.DAT");
+    EXPECT_EQ(Form1->Memo1->Text(), "A new one.");
+    Form1->ListBox1->Items().Clear();
+    EXPECT_TRUE(LoadWords(*Form1->ListBox1, 0));
+    EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"fox"});
+}
+
 TEST_F(FilesTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
     dir->Write("wordlist.0", "cat\r\n");
     dir->SetMode("wordlist.0", 0640);

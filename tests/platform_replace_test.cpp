@@ -130,7 +130,9 @@ TEST(Replace, ASaveUnderWayHasNoNameUntilItIsWholeAndIsLockedWhileItHasOne) {
     rtl::ReplaceWholeFile("wordlist.0", "dog\r\n");
     EXPECT_EQ(whileWriting, std::vector<std::string>{"wordlist.0"});
     ASSERT_EQ(atTheMove.size(), 2u);
-    EXPECT_TRUE(atTheMove[0].starts_with(".wordlist.0.")) << atTheMove[0];
+    // The program's own mark in its name, so the sweep never takes a user's file for it.
+    EXPECT_TRUE(atTheMove[0].starts_with(".wordlist.0.quazzle-temp-")) << atTheMove[0];
+    EXPECT_EQ(atTheMove[0].size(), std::string(".wordlist.0.quazzle-temp-").size() + 6);
     EXPECT_TRUE(lockedAtTheMove);
     EXPECT_EQ(Names(), std::vector<std::string>{"wordlist.0"});
 }
@@ -458,5 +460,150 @@ TEST(Sweep, TakesOnlyTheMarkedShapeAndSyncsTheFolder) {
     ASSERT_FALSE(log.Calls.empty());
     EXPECT_EQ(log.Calls.back(), (Call{rtl::TFileCall::SyncFolder, "."}));
 }
+
+} // namespace
+
+// --- making a marked folder: whole under its name or nothing there
+
+namespace {
+
+const std::string kMark = ".quazzle-seeding";
+
+mode_t ModeOf(const std::string& name) {
+    return StatOf(name).st_mode & 07777;
+}
+
+TEST(MarkedFolder, IsBuiltBesideLockedAndMarkedBeforeItTakesItsName) {
+    TempDir dir;
+    std::vector<std::string> atTheRename;
+    bool locked = false;
+    CallLog log(rtl::TFileCall::Read, 0, [&](rtl::TFileCall call) {
+        if (call != rtl::TFileCall::Rename) return;
+        atTheRename = Names();
+        if (atTheRename.size() != 1) return;
+        atTheRename.push_back(Names(atTheRename[0]).empty() ? "<empty>" : Names(atTheRename[0])[0]);
+        int fd = ::open(atTheRename[0].c_str(), O_RDONLY | O_DIRECTORY);
+        locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+    });
+    EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+    using C = rtl::TFileCall;
+    EXPECT_EQ(log.Kinds(), (std::vector<C>{C::CreateBeside, C::Open, C::Lock, C::CreateBeside, C::Attributes,
+                                           C::Sync, C::Rename, C::SyncFolder}));
+    ASSERT_EQ(atTheRename.size(), 2u);
+    EXPECT_TRUE(atTheRename[0].starts_with(".made.quazzle-temp-")) << atTheRename[0];
+    EXPECT_EQ(atTheRename[1], kMark);
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+    EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+}
+
+// Both ways of making it: renamed into place, and made under its name where the file system
+// refuses a rename that may not replace (EINVAL in place of the rename).
+TEST(MarkedFolder, AFaultAtAnyCallLeavesNothingButAMarkedFolderAndSaysWhy) {
+    for (bool inPlace : {false, true}) {
+        auto seam = [inPlace](rtl::TFileCall call) {
+            return inPlace && call == rtl::TFileCall::Rename ? EINVAL : 0;
+        };
+        std::size_t calls = 0;
+        {
+            TempDir dir;
+            std::size_t seen = 0;
+            rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                ++seen;
+                return seam(call);
+            });
+            ASSERT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+            rtl::SetFileFaultSeam({});
+            calls = seen;
+        }
+        for (std::size_t failing = 0; failing < calls; ++failing) {
+            TempDir dir;
+            std::size_t seen = 0;
+            bool failed = false;
+            rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                if (int error = seam(call)) return (++seen, error);
+                failed = failed || seen == failing;
+                return seen++ == failing ? EIO : 0;
+            });
+            int result = rtl::MakeMarkedFolder(dir.Path() + "/made", kMark);
+            rtl::SetFileFaultSeam({});
+            SCOPED_TRACE(std::string(inPlace ? "in place, " : "renamed, ") + "call " +
+                         std::to_string(failing));
+            if (!failed) continue; // the rename that the file system refuses
+            EXPECT_EQ(result, EIO);
+            // Only the last call, the parent's sync, comes after the name is taken.
+            std::vector<std::string> left = Names();
+            if (failing + 1 == calls) {
+                EXPECT_EQ(left, std::vector<std::string>{"made"});
+                EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+            } else {
+                EXPECT_TRUE(left.empty()) << left[0];
+            }
+        }
+    }
+}
+
+TEST(MarkedFolder, WhereRenameCannotRefuseToReplaceItIsMadeUnderItsNameAndMarked) {
+    TempDir dir;
+    CallLog log(rtl::TFileCall::Rename, EINVAL);
+    EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+    EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+}
+
+TEST(MarkedFolder, MadeUnderItsNameItNeverGoesOverAFolderThatTookTheName) {
+    TempDir dir;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+        if (call != rtl::TFileCall::Rename) return 0;
+        dir.MakeDir("made");
+        dir.Write("made/mine", "the user's");
+        return EINVAL;
+    });
+    int result = rtl::MakeMarkedFolder(dir.Path() + "/made", kMark);
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(result, EEXIST);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{"mine"});
+}
+
+// What a making under its own name leaves when it is killed, and what looks like it but is not.
+struct UnfinishedCase : NamedCase {
+    mode_t mode;
+    bool marked;
+    const char* other; // a file of the user's in it
+    bool finished;
+};
+
+class UnfinishedFolderTest : public ::testing::TestWithParam<UnfinishedCase> {};
+
+TEST_P(UnfinishedFolderTest, IsFinishedOnlyWhenItIsOne) {
+    const UnfinishedCase& c = GetParam();
+    TempDir dir;
+    dir.MakeDir("made");
+    if (c.marked) dir.Write("made/" + kMark, "");
+    if (c.other) dir.Write(std::string("made/") + c.other, "mine");
+    dir.SetMode("made", c.mode);
+    std::vector<std::string> before = Names("made");
+    EXPECT_EQ(rtl::FinishMarkedFolder(dir.Path() + "/made", kMark), c.finished);
+    if (c.finished) {
+        EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+        EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+    } else {
+        EXPECT_EQ(Names("made"), before);
+        EXPECT_EQ(ModeOf("made"), c.mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkedFolder, UnfinishedFolderTest,
+    ::testing::Values(UnfinishedCase{{"KilledBeforeTheMark"}, 01700, false, nullptr, true},
+                      UnfinishedCase{{"KilledAfterTheMark"}, 01700, true, nullptr, true},
+                      UnfinishedCase{{"AnOrdinaryEmptyFolder"}, 0700, false, nullptr, false},
+                      UnfinishedCase{{"AMarkedFolder"}, 0755, true, nullptr, false},
+                      UnfinishedCase{{"HoldingAFileOfTheUsers"}, 01700, false, "mine", false}),
+    CaseName());
 
 } // namespace
