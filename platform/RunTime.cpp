@@ -778,10 +778,10 @@ std::string UserHome() {
 }
 
 bool HoldsOwnMark(const std::string& mark) {
-    struct stat folder {};
     struct stat file {};
-    return ::stat(".", &folder) == 0 && folder.st_uid == ::geteuid() && ::lstat(mark.c_str(), &file) == 0 &&
-           S_ISREG(file.st_mode);
+    struct stat folder {};
+    return ::lstat(mark.c_str(), &file) == 0 && S_ISREG(file.st_mode) && ::stat(".", &folder) == 0 &&
+           folder.st_uid == ::geteuid();
 }
 
 std::string IntToStr(long long value) {

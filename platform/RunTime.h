@@ -138,7 +138,8 @@ bool HoldsOwnMark(const std::string& mark);
 int SweepLeftovers(const std::function<bool(const std::string& name)>& ours);
 
 // For tests: a fault put in place of a file call. The seam gets the call and the file's name as
-// the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is), and
+// the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is, or the
+// folder itself where no file is meant: the sweep's ".", a made folder's parent), and
 // returns 0 to let the call go on or an errno value to fail it. `Open` is every open, for
 // reading or writing, of a file or a folder; `Reserve` takes the room of a rewrite in place,
 // `Cut` gives it its length; `Attributes` gives a new file or folder the mode, owner and
