@@ -381,31 +381,38 @@ TEST_F(StoryStoreTest, FileThatCannotBeErasedKeepsItsName) {
     EXPECT_EQ(dir->Read("OLD.DAT/inside"), "i");
 }
 
-TEST_F(StoryStoreTest, AnEraseWhoseFolderSyncFailedTakesTheNameOutAndSaysSo) {
+// An erase that failed keeps the file and its name; one that went through but whose folder could
+// not be synced takes the name with it (the list follows the disk) and says so as a save does.
+struct EraseFaultCase : NamedCase {
+    rtl::TFileCall call;
+    int error;
+    const char* message;
+    bool kept;
+};
+
+class EraseFaultTest : public StoryStoreTest, public ::testing::WithParamInterface<EraseFaultCase> {};
+
+TEST_P(EraseFaultTest, TheListFollowsWhatIsOnDisk) {
+    const EraseFaultCase& c = GetParam();
     dir->Write("FROG.DAT", "f");
     dir->Write("ZOO.DAT", "z");
     ListStories(Stories());
     rtl::SetFileFaultSeam(
-        [](rtl::TFileCall call, const std::string&) { return call == rtl::TFileCall::SyncFolder ? EIO : 0; });
+        [&c](rtl::TFileCall call, const std::string&) { return call == c.call ? c.error : 0; });
     std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
     rtl::SetFileFaultSeam({});
-    EXPECT_EQ(error, "Stream write error");
-    EXPECT_EQ(Listed(), Items{"ZOO"});
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(Listed(), c.kept ? (Items{"FROG", "ZOO"}) : Items{"ZOO"});
     EXPECT_EQ(Stories().ItemIndex(), -1);
-    EXPECT_FALSE(dir->Exists("FROG.DAT"));
+    EXPECT_EQ(dir->Exists("FROG.DAT"), c.kept);
 }
 
-TEST_F(StoryStoreTest, AFailedEraseKeepsTheFileAndItsName) {
-    dir->Write("FROG.DAT", "f");
-    ListStories(Stories());
-    rtl::SetFileFaultSeam(
-        [](rtl::TFileCall call, const std::string&) { return call == rtl::TFileCall::Erase ? EBUSY : 0; });
-    std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
-    rtl::SetFileFaultSeam({});
-    EXPECT_EQ(error, "Cannot delete file FROG.DAT");
-    EXPECT_EQ(Listed(), Items{"FROG"});
-    EXPECT_EQ(dir->Read("FROG.DAT"), "f");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Delete, EraseFaultTest,
+    ::testing::Values(
+        EraseFaultCase{{"FolderSyncFailed"}, rtl::TFileCall::SyncFolder, EIO, "Stream write error", false},
+        EraseFaultCase{{"EraseFailed"}, rtl::TFileCall::Erase, EBUSY, "Cannot delete file FROG.DAT", true}),
+    CaseName());
 
 // As an ordinary user over a file of root's that the user may read but not write: the delete
 // is refused as a save over it is, in a folder the user may write. Run as "nobody" in a child.
