@@ -569,6 +569,27 @@ TEST(MarkedFolder, MadeUnderItsNameItNeverGoesOverAFolderThatTookTheName) {
     EXPECT_EQ(Names("made"), std::vector<std::string>{"mine"});
 }
 
+// The sweep of what killed makings left: a fault at any of its calls keeps the unmade folder
+// (a later making sweeps it), and the making goes on.
+TEST(MarkedFolder, AFaultInTheSweepOfUnmadeFoldersKeepsThemAndTheMakingGoesOn) {
+    for (rtl::TFileCall failing : {rtl::TFileCall::Open, rtl::TFileCall::Lock, rtl::TFileCall::Erase}) {
+        TempDir dir;
+        dir.MakeDir(".made.quazzle-temp-AbC123");
+        dir.Write(".made.quazzle-temp-AbC123/" + kMark, "");
+        bool failed = false;
+        rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
+            bool hit = !failed && call == failing && name.ends_with(".made.quazzle-temp-AbC123");
+            failed = failed || hit;
+            return hit ? EIO : 0;
+        });
+        EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+        rtl::SetFileFaultSeam({});
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(Names(), (std::vector<std::string>{".made.quazzle-temp-AbC123", "made"}));
+        EXPECT_EQ(Names(".made.quazzle-temp-AbC123"), std::vector<std::string>{kMark});
+    }
+}
+
 // What a making under its own name leaves when it is killed, and what looks like it but is not.
 struct UnfinishedCase : NamedCase {
     mode_t mode;
