@@ -118,11 +118,11 @@ int EnterFolder(const std::string& path);
 // moment it has its name, so no one finds it there unmarked: it is built under a hidden name
 // beside ("." + its name + ".quazzle-temp-" and six letters or digits, locked while it is built)
 // and then takes its own, never over anything there. Where the file system cannot rename that
-// way, it is made under its name with the mode 0300, which no one gives a folder, until the mark
-// is in: FinishMarkedFolder knows it by that. Hidden folders a killed making left are swept
-// first. 0, or the errno of what failed; EEXIST when something took the name first.
+// way, it is made under its name with the mode 01700 (private and sticky, which no one gives a
+// folder of their own) until the mark is in: FinishMarkedFolder knows it by that. Hidden folders a killed
+// making left are swept first. 0, or the errno of what failed; EEXIST when something took the name first.
 int MakeMarkedFolder(const std::string& path, const std::string& mark);
-// A folder a killed making left under its own name (this process's, of the mode 0300, holding
+// A folder a killed making left under its own name (this process's, of the mode 01700, holding
 // nothing but the mark) is given the mark and its mode. True when it was one.
 bool FinishMarkedFolder(const std::string& path, const std::string& mark);
 // The home folder of this process's user in the password database (a native path), or empty.

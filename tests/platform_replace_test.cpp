@@ -547,8 +547,16 @@ TEST(MarkedFolder, AFaultAtAnyCallLeavesNothingButAMarkedFolderAndSaysWhy) {
 
 TEST(MarkedFolder, WhereRenameCannotRefuseToReplaceItIsMadeUnderItsNameAndMarked) {
     TempDir dir;
-    CallLog log(rtl::TFileCall::Rename, EINVAL);
+    // Until its mark is in, the folder under its name has the mode a later start knows it by.
+    mode_t whileUnmarked = 0;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
+        if (call == rtl::TFileCall::CreateBeside && name.ends_with("made/" + kMark))
+            whileUnmarked = ModeOf("made");
+        return call == rtl::TFileCall::Rename ? EINVAL : 0;
+    });
     EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(whileUnmarked, 01700u);
     EXPECT_EQ(Names(), std::vector<std::string>{"made"});
     EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
     EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
