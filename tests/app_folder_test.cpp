@@ -328,7 +328,9 @@ TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
     if (c.place == Before::EmptyMarked) Put(target / ".quazzle-seeding", "");
     if (c.place == Before::WithStory) Put(target / "MINE.DAT", "My *noun*.\r\n");
     // What a making under the folder's own name leaves when killed before its mark went in.
-    if (c.place == Before::Unfinished) ASSERT_EQ(::chmod(target.c_str(), 01700), 0);
+    if (c.place == Before::Unfinished) {
+        ASSERT_EQ(::chmod(target.c_str(), 01700), 0);
+    }
     Files before = Listing(work);
     if (!c.named) {
         ASSERT_EQ(::chdir(target.c_str()), 0);
