@@ -87,8 +87,6 @@ public:
 private:
     TCountWay m_before;
 };
-// The name of a way, for failure messages.
-const char* CountWayName(TCountWay way);
 
 // Loads a line file as the program loads one, after its probe; when the probe finds it absent
 // the load is made all the same, so that its own failure shows.
