@@ -71,7 +71,7 @@ protected:
 std::vector<std::string> TextLines(const std::string& text);
 
 // Texts whose breaks, blanks, long lines and ends (NUL, Ctrl-Z) fall on and around the edges of
-// the 32- and 64-byte steps and the 2 KiB stretches a vector count takes at a time, and made-up
+// the 32-byte steps and the 2 KiB stretches a vector count takes at a time, and made-up
 // texts of breaks, blanks and letters of every length up to a few steps.
 std::vector<std::string> LineEdgeTexts();
 // While it lives, line counts take the given way (one of those the processor has); then the
