@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+// The x86 vector code here is all AVX2's, compiled for it function by function and run only
+// where the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define QUAZZLE_AVX2 1
