@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #include <pwd.h>
 #include <random>
@@ -27,19 +26,6 @@
 namespace rtl {
 
 namespace {
-
-// Freed memory is kept for the next use, set as the program loads, before anything is allocated:
-// the free room at the top of the heap goes back to the system only past 4 MiB. Fixing that also
-// fixes the size from which a block is mapped on its own, and unmapped when freed, at 128 KiB; a
-// play's larger blocks of up to 256 KiB come from the heap too, so only a large word file's list
-// is mapped.
-const bool g_freedMemoryKept = [] {
-#ifdef __GLIBC__
-    ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
-#endif
-    return true;
-}();
 
 // Read-only is decided by the mode bits alone, whoever runs the program.
 bool GrantsWrite(mode_t mode) {

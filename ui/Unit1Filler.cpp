@@ -45,10 +45,7 @@ void TForm1::ReadStarWord(std::string_view line) {
     Label2->SetCaption(word.Text.view());
 }
 
-// The word file's probe and load, and the steps under them, are put in place of their calls here:
-// each return through a caller that was entered before a system call is a return the processor
-// mispredicts, a dozen of them per star-word otherwise.
-__attribute__((flatten)) void TForm1::PickWord() {
+void TForm1::PickWord() {
     ShortString word = "UNKNOWN";
     if (ComboBox1->Items().Count() > 0) {
         LookupType = LowerLetters(Label2->Caption().view());
