@@ -81,8 +81,11 @@ public:
 private:
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
-    // The fill step itself; Button2Click ends an asked play that fails in it.
-    void FillStep();
+    // The fill step of a play that draws every word: the step as the windows always made it.
+    void DrawnStep();
+    // The fill step of an asked play: the player's word, or a drawn one, then the next question
+    // or the result; a step that fails ends the asked play.
+    void AskedStep();
     // Fills the star-word that ran into the story's end with Edit1's word, closing the last line.
     void CloseOpenStar();
     // Asks the player for the word of the star-word in Label2.

@@ -71,12 +71,47 @@ void TForm1::AppendWord() {
 }
 
 void TForm1::Button2Click(TObject*) {
-    if (!AskForWords) {
-        FillStep();
-        return;
+    if (AskForWords)
+        AskedStep();
+    else
+        DrawnStep();
+}
+
+void TForm1::DrawnStep() {
+    PickWord();
+    // A blank item drawn: nothing changes, and the next step draws again.
+    if (!HasNonBlank(Edit1->Text().view())) return;
+    AppendWord();
+    ScanStory();
+    Edit1->Clear();
+    if (!StoryDone) return;
+    if (OpenStarAtEnd) {
+        // The last star-word ran into the story's end: it is filled as one the line end closed,
+        // and the text gathered for the last line is kept.
+        PickWord();
+        CloseOpenStar();
     }
+    ShowFilledStory();
+}
+
+void TForm1::AskedStep() {
     try {
-        FillStep();
+        // The word the player typed fills the star-word; an empty or blank entry draws one, and
+        // as the player is asked once a star-word, a blank item drawn is drawn again at once.
+        while (!HasNonBlank(Edit1->Text().view())) PickWord();
+        if (OpenStarAtEnd) {
+            // The word for the star-word that ran into the story's end closes the last line.
+            CloseOpenStar();
+        } else {
+            AppendWord();
+            ScanStory();
+            Edit1->Clear();
+        }
+        // A star-word that ran into the story's end is asked for like any other.
+        if (!StoryDone || OpenStarAtEnd)
+            AskForWord();
+        else
+            ShowFilledStory();
     } catch (...) {
         // A failed step ends an asked play as it ends any play: the story stays hidden.
         using enum TScreenChange;
@@ -85,40 +120,6 @@ void TForm1::Button2Click(TObject*) {
         });
         throw;
     }
-}
-
-void TForm1::FillStep() {
-    // Asked, the word the player typed fills the star-word; an empty or blank entry draws one.
-    if (!AskForWords || !HasNonBlank(Edit1->Text().view())) {
-        PickWord();
-        // The player is asked once a star-word: a blank item drawn is drawn again at once.
-        while (AskForWords && !HasNonBlank(Edit1->Text().view())) PickWord();
-    }
-    if (!HasNonBlank(Edit1->Text().view())) return;
-    if (OpenStarAtEnd) {
-        // Asked only: the word for the star-word that ran into the story's end.
-        CloseOpenStar();
-        ShowFilledStory();
-        return;
-    }
-    AppendWord();
-    ScanStory();
-    Edit1->Clear();
-    if (!StoryDone) {
-        if (AskForWords) AskForWord();
-        return;
-    }
-    if (OpenStarAtEnd) {
-        // The last star-word ran into the story's end: it is filled as one the line end closed,
-        // and the text gathered for the last line is kept.
-        if (AskForWords) {
-            AskForWord();
-            return;
-        }
-        PickWord();
-        CloseOpenStar();
-    }
-    ShowFilledStory();
 }
 
 void TForm1::CloseOpenStar() {
