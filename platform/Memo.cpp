@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -325,10 +326,16 @@ void TMemo::MarkRange(int line, int start, int length, TMarkKind kind, std::stri
     cursor.setPosition(block.position() + start);
     cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
     QTextCharFormat format;
-    if (kind == TMarkKind::Typed)
+    // Apart from the story's own upper-case text also in a bold font: a typed word underlined in
+    // blue, a drawn one in grey italics.
+    if (kind == TMarkKind::Typed) {
         format.setFontWeight(QFont::Bold);
-    else
+        format.setFontUnderline(true);
+        format.setForeground(QColor(0, 0, 255));
+    } else {
         format.setFontItalic(true);
+        format.setForeground(QColor(96, 96, 96));
+    }
     format.setProperty(kMarkProperty, static_cast<int>(kind));
     if (!tooltip.empty()) format.setToolTip(AnsiToQt(tooltip));
     cursor.mergeCharFormat(format);

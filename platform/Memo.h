@@ -15,8 +15,8 @@ class TMemo;
 
 // How a marked stretch of a memo's text stands out; the text itself stays as it is.
 enum class TMarkKind {
-    Typed, // bold
-    Drawn, // italic
+    Typed, // bold, underlined, blue
+    Drawn, // italic, grey
 };
 
 // A marked stretch: a stored line of the text (from 0), the first character of the stretch in it

@@ -83,13 +83,18 @@ INSTANTIATE_TEST_SUITE_P(Memo, MarkTable, ::testing::Values(
     CaseName());
 // clang-format on
 
-// Bold for a typed word, italic for a drawn one, the tooltip on the format; the rest plain.
+// A typed word bold, underlined and blue, a drawn one italic and grey, the tooltip on the format;
+// the rest plain.
 TEST_F(PlatformMemoMarks, TheKindsLookApartFromTheText) {
     memo->SetText(kText);
     memo->Show();
     memo->MarkRange(0, 5, 5, TMarkKind::Typed, "Ann");
     memo->MarkRange(0, 22, 5, TMarkKind::Drawn);
     EXPECT_EQ(FormatAt(0, 5).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatAt(0, 5).fontUnderline());
+    EXPECT_NE(FormatAt(0, 5).foreground(), FormatAt(0, 0).foreground());
+    EXPECT_NE(FormatAt(0, 22).foreground(), FormatAt(0, 0).foreground());
+    EXPECT_NE(FormatAt(0, 22).foreground(), FormatAt(0, 5).foreground());
     EXPECT_FALSE(FormatAt(0, 5).fontItalic());
     EXPECT_EQ(FormatAt(0, 5).toolTip(), QStringLiteral("Ann"));
     EXPECT_TRUE(FormatAt(0, 22).fontItalic());
