@@ -2,6 +2,7 @@
 #include "app/Folder.h"
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
+#include "platform/CodePage.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
@@ -98,5 +99,6 @@ int main(int argc, char** argv) {
     TApplication app;
     CreateProgram(app);
     AskForWords = line.Ask;
+    Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
     return app.Run();
 }
