@@ -496,6 +496,11 @@ INSTANTIATE_TEST_SUITE_P(Ask, BackTable, ::testing::Values(
         {"", "run", "<back>", "<back>", "", "<enter>", "home"},
         {"", "", "", "run", "", "run", ""},
         {"The  DOG  likes to  RUN .", "At the  HOME  it stays."}, 1}},
+    // The questions before the one gone back to keep their words, a drawn one included.
+    BackCase{"TheWordsBeforeStay", {kStory,
+        {"", "run", "<back>", "<enter>", "home"},
+        {"", "", "", "run", ""},
+        {"The  DOG  likes to  RUN .", "At the  HOME  it stays."}, 1}},
     BackCase{"OverTheOpenStarAtTheEnd", {"A *noun* and *verb",
         {"cat", "<back>", "cow", "sing"},
         {"", "", "cat", ""},
