@@ -398,21 +398,35 @@ printf 'jump\r\n' >"$work/ask/wordlist.1"
 printf 'The *noun* likes to *verb*.\r\n' >"$work/ask/ASK.DAT"
 folder_state() { (cd "$work/ask" && ls -lA --time-style=+%s.%N && cat ./*); }
 ask_before="$(folder_state)"
-(
-    cd "$work/ask"
-    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program" --ask
-) >"$work/program.log" 2>&1 &
-app_pid=$!
-if ! wait_until 20 shown_or_ended Quazzle || ended; then
-    fail "no window titled Quazzle appeared with --ask"
-fi
-wid="$(windows_named Quazzle | head -n 1)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-wait_until 10 is_active || fail "the window did not become active with --ask"
-geometry="$(xwininfo -id "$wid")"
-X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
-WIDTH="$(field Width)" HEIGHT="$(field Height)"
+# The program in the folder $1 with the options after it, its window active and measured.
+start_in() {
+    local folder="$1"
+    shift
+    (
+        cd "$folder"
+        export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+        exec "$program" "$@"
+    ) >"$work/program.log" 2>&1 &
+    app_pid=$!
+    if ! wait_until 20 shown_or_ended Quazzle || ended; then
+        fail "no window titled Quazzle appeared with $*"
+    fi
+    wid="$(windows_named Quazzle | head -n 1)"
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    wait_until 10 is_active || fail "the window did not become active with $*"
+    geometry="$(xwininfo -id "$wid")"
+    X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+    WIDTH="$(field Width)" HEIGHT="$(field Height)"
+}
+# The story on the result screen, copied from the box; $1 names it in the message.
+story_copied() {
+    xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
+    printf '' | xclip -selection clipboard
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    wait_until 5 copied || fail "nothing of $1 came through the clipboard"
+    xclip -o -selection clipboard | tr -d '\r'
+}
+start_in "$work/ask" --ask
 # The star-word's blue band, right of the entry, below the menu bar: one column read at once.
 band_seen() {
     import -window root -crop "1x80+$((X + 420))+$((Y + 140))" +repage -depth 8 txt:- | grep -qi '#0000FF'
@@ -431,11 +445,7 @@ xdotool key --clearmodifiers Return
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
     fail "the second Enter did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
 band_seen && fail "the blue band stays on the result screen"
-xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
-printf '' | xclip -selection clipboard
-xdotool key --clearmodifiers ctrl+a ctrl+c
-wait_until 5 copied || fail "nothing of the asked story came through the clipboard"
-asked="$(xclip -o -selection clipboard | tr -d '\r')"
+asked="$(story_copied "the asked story")"
 [ "$asked" = "The  ZEBRA  likes to  DANCE ." ] || fail "the asked story reads: $asked"
 [ "$(folder_state)" = "$ask_before" ] || fail "the asked play changed its folder"
 echo "x11-check: --ask filled \"$asked\" with the two words typed"
@@ -453,20 +463,7 @@ printf 'noun\r\nverb\r\n' >"$work/turns/wordtype.w"
 printf 'dog\r\n' >"$work/turns/wordlist.0"
 printf 'jump\r\n' >"$work/turns/wordlist.1"
 printf 'The *noun* likes to *verb* and *verb*.\r\n' >"$work/turns/TURNS.DAT"
-(
-    cd "$work/turns"
-    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program" --ask --players Ann,Bob
-) >"$work/program.log" 2>&1 &
-app_pid=$!
-if ! wait_until 20 shown_or_ended Quazzle || ended; then
-    fail "no window titled Quazzle appeared with --ask --players"
-fi
-wid="$(windows_named Quazzle | head -n 1)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-wait_until 10 is_active || fail "the window did not become active with --ask --players"
-geometry="$(xwininfo -id "$wid")"
-X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+start_in "$work/turns" --ask --players Ann,Bob
 shoot "$out/ask-start.png"
 not_blank "$out/ask-start.png"
 xdotool key --clearmodifiers alt+r
@@ -503,11 +500,7 @@ wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
     fail "the last answer did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
 shoot "$out/ask-marked.png"
 not_blank "$out/ask-marked.png"
-xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
-printf '' | xclip -selection clipboard
-xdotool key --clearmodifiers ctrl+a ctrl+c
-wait_until 5 copied || fail "nothing of the story played in turns came through the clipboard"
-turns="$(xclip -o -selection clipboard | tr -d '\r')"
+turns="$(story_copied "the story played in turns")"
 [ "$turns" = "The  ZEBRA  likes to  SING  and  JUMP ." ] || fail "the story played in turns reads: $turns"
 echo "x11-check: --ask --players with Back and a question kept filled \"$turns\""
 if [ "$save_docs" -eq 1 ]; then
