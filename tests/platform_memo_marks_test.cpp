@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -131,6 +133,30 @@ TEST_F(PlatformMemoMarks, ANewTextTakesTheMarksAway) {
     memo->Show();
     EXPECT_EQ(memo->MarkedRanges(), Ranges{});
     EXPECT_NE(FormatAt(1, 0).fontWeight(), QFont::Bold);
+}
+
+// Resting the mouse on a marked word shows its tooltip; over the story's own text there is none.
+TEST_F(PlatformMemoMarks, TheTooltipShowsOverTheWord) {
+    memo->SetText(kText);
+    memo->SetReadOnly(true);
+    form.Show();
+    memo->Show();
+    memo->MarkRange(0, 5, 5, TMarkKind::Typed, "Ann");
+    QPlainTextEdit* box = memo->Editor();
+    auto restOn = [box](int position) {
+        QTextCursor cursor(box->document());
+        cursor.setPosition(position);
+        QPoint at = box->cursorRect(cursor).center();
+        QHelpEvent event(QEvent::ToolTip, at, box->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(box->viewport(), &event);
+    };
+    QToolTip::hideText();
+    restOn(14);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    restOn(7);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Ann"));
+    QToolTip::hideText();
 }
 
 } // namespace
