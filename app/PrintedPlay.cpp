@@ -66,7 +66,8 @@ std::optional<std::string> ReadAnswer(std::FILE* in) {
     return line;
 }
 
-// The play asks while its entry is on the screen: the star-word in Label2 asked on err, the
+// The play asks while its entry is on the screen: the question asked on err as the window asks
+// it (whose turn, the star-word in Label2, how far the play is, what the type means), the
 // answer put into Edit1 as the player would type it (what the code page cannot hold left out),
 // and "&Next". After the last answer every step draws.
 void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
@@ -75,7 +76,7 @@ void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vec
     bool terminal = ::isatty(::fileno(in)) != 0;
     while (messages.empty() && Form1->Button2->Visible()) {
         if (answering) {
-            Put(err, Utf8Lines(Form1->Label2->Caption().view()) + "? ");
+            Put(err, Utf8Lines(Form1->QuestionPrompt()));
             std::fflush(err);
             std::optional<std::string> answer = ReadAnswer(in);
             answering = answer.has_value();
@@ -105,6 +106,8 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
         TApplication app;
         CreateProgram(app);
         AskForWords = line.Ask;
+        // What the code page cannot hold of the names is left out, as in the window's entry.
+        Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
         // After FormCreate's clock seed, which it replaces.
         if (line.Seed) rtl::RandSeed(*line.Seed);
         // The main window's first activation: the help text and the story list.

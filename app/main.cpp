@@ -3,6 +3,7 @@
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
 #include "platform/Memory.h"
+#include "platform/CodePage.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
@@ -106,5 +107,6 @@ int main(int argc, char** argv) {
     TApplication app;
     CreateProgram(app);
     AskForWords = line.Ask;
+    Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
     return app.Run();
 }

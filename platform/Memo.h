@@ -13,6 +13,21 @@ class QObject;
 class QPlainTextEdit;
 class TMemo;
 
+// How a marked stretch of a memo's text stands out; the text itself stays as it is.
+enum class TMarkKind {
+    Typed, // bold, underlined, blue
+    Drawn, // italic, grey
+};
+
+// A marked stretch: a stored line of the text (from 0), the first character of the stretch in it
+// (from 0) and its length, all in characters of the code page.
+struct TMarkedRange {
+    int Line, Start, Length;
+    TMarkKind Kind;
+    std::string Tooltip;
+    bool operator==(const TMarkedRange&) const = default;
+};
+
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TMemo& memo) : m_memo(memo) {}
@@ -68,6 +83,13 @@ public:
     const std::vector<std::string>& DisplayLines() const;
 
     void ApplyDesign(const TDesign& design) override;
+
+    // Marks a stretch of a stored line as a character format of the box's own document, with a
+    // tooltip where one is given; a stretch past the line's end is cut to it. What the text
+    // reads, copies and saves as does not change. A new text takes every mark away.
+    void MarkRange(int line, int start, int length, TMarkKind kind, std::string_view tooltip = {});
+    // Every marked stretch, in the order of the text.
+    std::vector<TMarkedRange> MarkedRanges() const;
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }
