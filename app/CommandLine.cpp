@@ -43,10 +43,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "ask", QStringLiteral("Asks for the word of each star-word: in the window the player types it; with "
                               "--play or --random one line of standard input each. An empty answer draws "
                               "the word at random, as does every star-word left when the input ends."));
+    const QCommandLineOption players(
+        "players",
+        QStringLiteral("With --ask: the players take the questions in turn, each question naming whose turn "
+                       "it is."),
+        QStringLiteral("NAME,NAME,..."));
     const QCommandLineOption init(
         "init", QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
                                "program's files), without a window."));
-    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &init})
+    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &players, &init})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
                                  QStringLiteral("[FOLDER]"));
@@ -96,6 +101,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     line.Ask = parser.isSet(ask);
     if (line.Ask && line.Mode == TRunMode::Prepare)
         return usage(QStringLiteral("--ask does not go with --init."));
+    if (parser.isSet(players)) {
+        if (!line.Ask) return usage(QStringLiteral("--players goes with --ask."));
+        line.Players = parser.values(players).join(u',');
+    }
 
     if (parser.isSet(seed)) {
         if (line.Mode != TRunMode::Play && line.Mode != TRunMode::Random)

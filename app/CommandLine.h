@@ -24,6 +24,7 @@ struct TCommandLine {
     bool UserFolder = false;
     QString Story;    // for Play, as given
     bool Ask = false; // with Window, Play and Random: the player gives the words
+    QString Players;  // with Ask: the players' names, commas between, who take the questions in turn
     std::optional<std::uint64_t> Seed;
     QString Error;
     QString HelpText;

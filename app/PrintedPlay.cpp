@@ -94,7 +94,8 @@ void TellLeftOut(std::FILE* err, const std::string& typed) {
     if (notUtf8) Put(err, "quazzle: left out of the answer: bytes that are not UTF-8\n");
 }
 
-// The play asks while its entry is on the screen: the star-word in Label2 asked on err, the
+// The play asks while its entry is on the screen: the question asked on err as the window asks
+// it (whose turn, the star-word in Label2, how far the play is, what the type means), the
 // answer put into Edit1 as the player would type it (what the code page cannot hold left out),
 // and "&Next". After the last answer every step draws.
 void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
@@ -103,7 +104,7 @@ void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vec
     bool terminal = ::isatty(::fileno(in)) != 0;
     while (messages.empty() && Form1->Button2->Visible()) {
         if (answering) {
-            Put(err, Utf8Lines(Form1->Label2->Caption().view()) + "? ");
+            Put(err, Utf8Lines(Form1->QuestionPrompt()));
             std::fflush(err);
             std::optional<std::string> answer = ReadAnswer(in);
             answering = answer.has_value();
@@ -134,6 +135,8 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
         TApplication app;
         CreateProgram(app);
         AskForWords = line.Ask;
+        // What the code page cannot hold of the names is left out, as in the window's entry.
+        Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
         // After FormCreate's clock seed, which it replaces.
         if (line.Seed) rtl::RandSeed(*line.Seed);
         // The main window's first activation: the help text and the story list.

@@ -2,11 +2,15 @@
 #include "app/Folder.h"
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Memory.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +105,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext& context, const QString& m
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const TCommandLine line = ParseCommandLine(arguments);
@@ -160,11 +165,16 @@ int main(int argc, char** argv) {
     }
 
     if (int status = UseFolder(line, true)) return status;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks every image
+    // plugin, which loads them all.
+    QImageReader icon(QStringLiteral(":/quazzle.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;
     CreateProgram(app);
     AskForWords = line.Ask;
+    Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
     return app.Run();
 }

@@ -285,6 +285,24 @@ void TLabel::CondenseToFit() {
     }));
 }
 
+void TLabel::FitCaptionWithin(int width, const TFontDesign& font) {
+    SetFont(font);
+    QLabel* label = Label();
+    label->setContentsMargins(0, 0, std::max(0, label->width() - width), 0);
+    const QString text = label->text();
+    const QRect box = label->contentsRect();
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
+    auto fits = [&](const QFont& f, const QString& t) {
+        return box.contains(QFontMetrics(f).boundingRect(box, flags, t));
+    };
+    if (fits(label->font(), text)) return;
+    CondenseToFit();
+    QFont smaller = label->font();
+    while (!fits(smaller, text) && smaller.pixelSize() > 8) smaller.setPixelSize(smaller.pixelSize() - 1);
+    // What even that does not hold is cut at the room's edges: the label draws inside them.
+    label->setFont(smaller);
+}
+
 void TLabel::ApplyDesign(const TDesign& d) {
     m_autoSize = (d.Options & doAutoSize) != 0;
     Bare()->setWordWrap((d.Options & doWordWrap) != 0);

@@ -10,9 +10,11 @@
 # screen keeps the word type box in sight, that the window sizes both ways with its controls in
 # place, and that "&Exit" from the keyboard ends the program; that with --ask a story is asked
 # for word by word, answered by typing and Enter, and filled with the words typed, writing
-# nothing; that Ctrl+A, Ctrl+C right after a play copy the story's no-break spaces as they are;
-# then, under fluxbox, a window manager of other frames, that the message box is centred
-# there too and that the chooser's frame has no minimise or maximise box there either.
+# nothing; that with --ask --players an answer is mended with "&Back", a menu command in the
+# middle asks first and Escape keeps the play, and the story read back is the answers'; that
+# Ctrl+A, Ctrl+C right after a play copy the story's no-break spaces as they are; then, under
+# fluxbox, a window manager of other frames, that the message box is centred there too and that
+# the chooser's frame has no minimise or maximise box there either.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -434,12 +436,10 @@ printf 'jump\r\n' >"$work/ask/wordlist.1"
 printf 'The *noun* likes to *verb*.\r\n' >"$work/ask/ASK.DAT"
 folder_state() { (cd "$work/ask" && ls -lA --time-style=+%s.%N && cat ./*); }
 ask_before="$(folder_state)"
-# The program again, in the folder $1 with the arguments after $2 ($2 names the run in the
-# messages): its window shown and made the active one, and its place read (wid, X, Y, WIDTH,
-# HEIGHT).
-start_program_in() {
-    local folder="$1" what="$2"
-    shift 2
+# The program in the folder $1 with the options after it, its window active and measured.
+start_in() {
+    local folder="$1"
+    shift
     (
         cd "$folder"
         export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
@@ -447,16 +447,24 @@ start_program_in() {
     ) >"$work/program.log" 2>&1 &
     app_pid=$!
     if ! wait_until 20 shown_or_ended Quazzle || ended; then
-        fail "no window titled Quazzle appeared $what"
+        fail "no window titled Quazzle appeared with $*"
     fi
     wid="$(windows_named Quazzle | head -n 1)"
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-    wait_until 10 is_active || fail "the window did not become active $what"
+    wait_until 10 is_active || fail "the window did not become active with $*"
     geometry="$(xwininfo -id "$wid")"
     X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
     WIDTH="$(field Width)" HEIGHT="$(field Height)"
 }
-start_program_in "$work/ask" "with --ask" --ask
+# The story on the result screen, copied from the box; $1 names it in the message.
+story_copied() {
+    xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
+    printf '' | xclip -selection clipboard
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    wait_until 5 copied || fail "nothing of $1 came through the clipboard"
+    xclip -o -selection clipboard | tr -d '\r'
+}
+start_in "$work/ask" --ask
 # The star-word's blue band, right of the entry, below the menu bar: one column read at once.
 band_seen() {
     import -window root -crop "1x80+$((X + 420))+$((Y + 140))" +repage -depth 8 txt:- | grep -qi '#0000FF'
@@ -475,11 +483,7 @@ xdotool key --clearmodifiers Return
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
     fail "the second Enter did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
 band_seen && fail "the blue band stays on the result screen"
-xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
-printf '' | xclip -selection clipboard
-xdotool key --clearmodifiers ctrl+a ctrl+c
-wait_until 5 copied || fail "nothing of the asked story came through the clipboard"
-asked="$(xclip -o -selection clipboard | tr -d '\r')"
+asked="$(story_copied "the asked story")"
 [ "$asked" = "The  ZEBRA  likes to  DANCE ." ] || fail "the asked story reads: $asked"
 [ "$(folder_state)" = "$ask_before" ] || fail "the asked play changed its folder"
 echo "x11-check: --ask filled \"$asked\" with the two words typed"
@@ -489,13 +493,68 @@ if [ "$save_docs" -eq 1 ]; then
 fi
 exit_from_keyboard "the program started with --ask"
 
+# --- --ask --players: the start screen says so, "&Back" mends an answer, a menu command asks
+# first (Escape keeps the play), and the result shows the players' words marked
+
+mkdir "$work/turns"
+printf 'noun\r\nverb\r\n' >"$work/turns/wordtype.w"
+printf 'dog\r\n' >"$work/turns/wordlist.0"
+printf 'jump\r\n' >"$work/turns/wordlist.1"
+printf 'The *noun* likes to *verb* and *verb*.\r\n' >"$work/turns/TURNS.DAT"
+start_in "$work/turns" --ask --players Ann,Bob
+shoot "$out/ask-start.png"
+not_blank "$out/ask-start.png"
+xdotool key --clearmodifiers alt+r
+wait_until 10 band_seen || fail "Alt+R with --ask --players did not ask for a word"
+xdotool type --delay 20 zebra
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool type --delay 20 dance
+xdotool key --clearmodifiers Return
+sleep 0.3
+# Back to the second question: its answer is in the entry, and is typed over.
+xdotool key --clearmodifiers alt+b
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 sing
+shoot "$out/ask-turns.png"
+not_blank "$out/ask-turns.png"
+xdotool key --clearmodifiers Return
+sleep 0.3
+# A menu command in the middle asks first; Escape says no, and the play goes on.
+xdotool key --clearmodifiers alt+l
+wait_until 10 shown Confirm || fail "Alt+L in the middle of an asked play asked nothing"
+xdotool windowactivate --sync "$(windows_named Confirm | head -n 1)" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Escape
+wait_until 10 gone Confirm || fail "Escape did not close the question"
+sleep 0.5
+shown 'CHOOSE STORY ' && fail "the story chooser opened though the player said no"
+band_seen || fail "Escape on the question ended the asked play"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+wait_until 10 is_active || fail "the window did not become active again after the question"
+# The last answer left empty: drawn, and marked apart from the typed ones.
+xdotool key --clearmodifiers Return
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "the last answer did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
+shoot "$out/ask-marked.png"
+not_blank "$out/ask-marked.png"
+turns="$(story_copied "the story played in turns")"
+[ "$turns" = "The  ZEBRA  likes to  SING  and  JUMP ." ] || fail "the story played in turns reads: $turns"
+echo "x11-check: --ask --players with Back and a question kept filled \"$turns\""
+if [ "$save_docs" -eq 1 ]; then
+    cp "$out/ask-turns.png" "$root/docs/screenshot-ask-turns.png"
+    cp "$out/ask-marked.png" "$root/docs/screenshot-ask-marked.png"
+    echo "x11-check: saved docs/screenshot-ask-turns.png and docs/screenshot-ask-marked.png"
+fi
+exit_from_keyboard "the program started with --ask --players"
+
 # --- a copy gives the characters the story box holds, no-break spaces too, the README's way
 
 mkdir "$work/copy"
 printf 'noun\r\n' >"$work/copy/wordtype.w"
 printf 'cat\r\n' >"$work/copy/wordlist.0"
 printf 'A\240*noun* sat\240down.\r\n\200\2405\r\n' >"$work/copy/NBSP.DAT"
-start_program_in "$work/copy" "for the copy"
+start_in "$work/copy"
 mid_x=$((X + 44)) mid_y=$((Y + 250))
 xdotool key --clearmodifiers alt+r
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||

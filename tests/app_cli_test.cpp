@@ -178,7 +178,7 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: quazzle [options] [FOLDER]\n")) << help.out;
     for (const char* option : {"--help", "--version", "--play <NAME>", "--random", "--seed <N>", "--ask",
-                               "--user-folder", "--init", "FOLDER"})
+                               "--players <NAME,NAME,...>", "--user-folder", "--init", "FOLDER"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(Snapshot(work).empty());
 }
@@ -300,6 +300,7 @@ const UsageCase kUsageCases[] = {
     {"EmptyFolder", {""}, "The FOLDER is empty."},
     {"FolderAndUserFolder", {"--user-folder", "one"}, "Give either FOLDER or --user-folder, not both."},
     {"AskWithInit", {"--init", "--ask"}, "--ask does not go with --init."},
+    {"PlayersWithoutAsk", {"--random", "--players", "Ann,Bob"}, "--players goes with --ask."},
 };
 // clang-format on
 
@@ -393,6 +394,11 @@ TEST_P(AskedTest, FillsEachStarWordWithItsLine) {
     WriteFile(work / "ASK.DAT", "The *noun* likes to *verb*.\r\nAt the *place* it stays.\r\n");
     fs::create_directory(work / "plain");
     WriteFile(work / "plain" / "PLAIN.DAT", "No stars.\r\n");
+    fs::create_directory(work / "odd");
+    WriteFile(work / "odd" / "wordtype.w", "noun\r\nfruit\r\n");
+    WriteFile(work / "odd" / "wordlist.0", "dog\r\n");
+    WriteFile(work / "odd" / "wordlist.1", "apple\r\n");
+    WriteFile(work / "odd" / "ODD.DAT", "A *Colour* *fruit* *noun*\r\n");
     Files before = Snapshot(work);
     Outcome run = Answered(GetParam().arguments, GetParam().input);
     EXPECT_EQ(run.status, GetParam().status);
@@ -401,7 +407,11 @@ TEST_P(AskedTest, FillsEachStarWordWithItsLine) {
     EXPECT_EQ(Snapshot(work), before);
 }
 
-const std::string kAskPrompts = "NOUN? \nVERB? \nPLACE? \n";
+// Each prompt says how far the play is and what the type means, an em dash before the meaning.
+const std::string kNounPrompt = "NOUN (1 of 3) \xE2\x80\x94 a person, place or thing: \n";
+const std::string kVerbPrompt = "VERB (2 of 3) \xE2\x80\x94 a doing word, something you can do: \n";
+const std::string kPlacePrompt = "PLACE (3 of 3) \xE2\x80\x94 somewhere you can go: \n";
+const std::string kAskPrompts = kNounPrompt + kVerbPrompt + kPlacePrompt;
 const QStringList kPlayAsk = {"--play", "ask", "--ask"};
 
 // clang-format off
@@ -412,9 +422,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AskedTest, ::testing::Values(
         "The  DOG  likes to  JUMP .\nAt the  ZOO  it stays.\n", kAskPrompts}},
     // The end of the input draws every word left, and asks no more.
     AskedCase{"EarlyEndDrawsTheRest", {kPlayAsk, "cat\n",
-        "The  CAT  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \nVERB? \n"}},
+        "The  CAT  likes to  JUMP .\nAt the  PARK  it stays.\n", kNounPrompt + kVerbPrompt}},
     AskedCase{"NoInputAtAll", {kPlayAsk, "",
-        "The  DOG  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \n"}},
+        "The  DOG  likes to  JUMP .\nAt the  PARK  it stays.\n", kNounPrompt}},
     AskedCase{"LastLineWithoutItsBreak", {kPlayAsk, "cat\nrun",
         "The  CAT  likes to  RUN .\nAt the  PARK  it stays.\n", kAskPrompts}},
     AskedCase{"CrLfLines", {kPlayAsk, "cat\r\nrun\r\nhome\r\n",
@@ -425,15 +435,24 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AskedTest, ::testing::Values(
     // and said: each character once, a control character by its number, bytes that are no UTF-8.
     AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
         "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n",
-        "NOUN? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xE4\xB8\xAD \xE6\x96\x87\n"
-        "VERB? \nPLACE? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xF0\x9F\x98\x80\n"}},
+        kNounPrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xE4\xB8\xAD \xE6\x96\x87\n" +
+        kVerbPrompt + kPlacePrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xF0\x9F\x98\x80\n"}},
     AskedCase{"BytesThatAreNoUtf8", {kPlayAsk, "ab\xFFz\xC3\n\xC2\x9Fok\xC2\x81\n\xEF\xBF\xBD\n",
         "The  ABZ  likes to  OK\xC2\x81 .\nAt the  PARK  it stays.\n",
-        "NOUN? \nquazzle: left out of the answer: bytes that are not UTF-8\n"
-        "VERB? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: U+009F\n"
-        "PLACE? \nquazzle: left out of the answer, as Windows-1252 cannot hold them: \xEF\xBF\xBD\n"}},
+        kNounPrompt + "quazzle: left out of the answer: bytes that are not UTF-8\n" +
+        kVerbPrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: U+009F\n" +
+        kPlacePrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xEF\xBF\xBD\n"}},
     AskedCase{"RandomStory", {{"--random", "--ask"}, "cat\nrun\nhome\n",
         "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
+    // The players in turn, the first again after the last.
+    AskedCase{"PlayersTakeTurns", {{"--play", "ask", "--ask", "--players", " Ann ,Bob,,"}, "cat\nrun\nhome\n",
+        "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n",
+        "Ann, " + kNounPrompt + "Bob, " + kVerbPrompt + "Ann, PLACE (3 of 3) \xE2\x80\x94 somewhere you can go: \n"}},
+    // A type not in the type list, and a type of the user's own, which has no meaning to tell.
+    AskedCase{"TypesNotInTheListAndOfTheUsers", {{"--play", "odd", "--ask", "--players", "Ann,Bob", "odd"}, "teal\n",
+        "A  TEAL   APPLE   DOG \n",
+        "Ann, COLOUR (1 of 3) \xE2\x80\x94 a colour, like red or green; not in the word list, an empty answer "
+        "gives UNKNOWN: \nBob, FRUIT (2 of 3): \n"}},
     AskedCase{"NothingToAskFor", {{"--play", "plain", "--ask", "plain"}, "cat\n", "", "Problem with saved game\n", 1}},
     AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "quazzle: there is no story named none\n", 1}}),
     CaseName());
@@ -451,7 +470,8 @@ TEST_F(CommandLineTest, AnAskedPlayDrawsWithTheSeedAsAPlayDoes) {
         Outcome empty = Answered(play + QStringList{"--ask", "--seed", "7"}, QByteArray(100, '\n'));
         EXPECT_EQ(ended.out, drawn.out);
         EXPECT_EQ(empty.out, drawn.out);
-        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '?'), 1) << "asked again after the end";
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << "asked again after the end";
+        EXPECT_EQ(ended.err.rfind(" (1 of ", std::string::npos), ended.err.find(" (1 of ")) << ended.err;
         // Typed words draw nothing: the draws left are the same.
         Outcome again = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");
         Outcome twice = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");

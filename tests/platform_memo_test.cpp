@@ -349,6 +349,19 @@ TEST_F(PlatformMemoFile, SavesTheTextByteForByte) {
     EXPECT_EQ(memo->Text(), "line\r\nend\r\n\x80\xE9");
 }
 
+TEST_F(PlatformMemoFile, ATextLongerThanAFileMayHoldIsNeverWritten) {
+    dir.Write("LONG.DAT", "old");
+    // At the limit once its lone LFs are CR LF, and one byte over.
+    for (std::size_t lines : {TMemo::MaxFileText / 2, TMemo::MaxFileText / 2 + 1}) {
+        memo->SetText(std::string(lines, '\n'));
+        bool fits = memo->Text().size() <= static_cast<std::size_t>(TMemo::MaxFileText);
+        EXPECT_EQ(Message([&] { memo->SaveToFile("LONG.DAT"); }),
+                  fits ? "(no error)" : "Text greater than 32K");
+        EXPECT_EQ(dir.Read("LONG.DAT"), fits ? memo->Text() : "old") << lines;
+        dir.Write("LONG.DAT", "old");
+    }
+}
+
 TEST_F(PlatformMemoFile, CannotCreateOverADirectoryOrAReadOnlyFile) {
     dir.MakeDir("OLD.DAT");
     dir.Write("RO.DAT", "sample");
