@@ -2,8 +2,8 @@
 #include "app/Folder.h"
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
-#include "platform/Memory.h"
 #include "platform/CodePage.h"
+#include "platform/Memory.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
