@@ -95,6 +95,13 @@ bool FoldedLess(std::string_view a, std::string_view b) {
 
 TItemModel::TItemModel(bool sorted, QObject* parent) : QAbstractListModel(parent), m_sorted(sorted) {}
 
+bool TItemModel::SetSortedWhileEmpty(bool sorted) {
+    if (m_count != 0) return false;
+    m_sorted = sorted;
+    m_ordered = true;
+    return true;
+}
+
 void TItemModel::Index() const {
     if (m_indexed) return;
     std::string_view text = m_text.View();

@@ -40,6 +40,9 @@ public:
     explicit TItemModel(bool sorted, QObject* parent = nullptr);
 
     bool Sorted() const { return m_sorted; }
+    // The sorted setting of an empty list: there is nothing to put in order. False, and nothing
+    // changed, when the list holds items.
+    bool SetSortedWhileEmpty(bool sorted);
 
     int Count() const override { return m_count; }
     ShortString Get(int index) const override;

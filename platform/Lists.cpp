@@ -107,10 +107,13 @@ void TListBox::SetItemIndex(int index) {
 
 void TListBox::ApplyDesign(const TDesign& d) {
     TControl::ApplyDesign(d);
-    // The sorted setting belongs to the design; the items are empty then.
-    if (((d.Options & doSorted) != 0) != m_items->Sorted()) {
+    // The sorted setting belongs to the design; the items are empty then, and the list keeps the
+    // model it was made with (a model of its own and a selection of its own are each a good part
+    // of a list box's making).
+    bool sorted = (d.Options & doSorted) != 0;
+    if (sorted != m_items->Sorted() && !m_items->SetSortedWhileEmpty(sorted)) {
         TItemModel* old = m_items;
-        UseModel(new TItemModel((d.Options & doSorted) != 0, View()));
+        UseModel(new TItemModel(sorted, View()));
         old->deleteLater();
     }
     if (d.Limit > 0) SetRowHeight(View(), d.Limit);

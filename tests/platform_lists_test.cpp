@@ -74,6 +74,19 @@ TEST_F(PlatformLists, ALoadIsSortedTheSameWay) {
     EXPECT_EQ(list->Items().Get(4).str(), "Fig");
 }
 
+// The sorted setting is the latest design's, while the list is empty; the view keeps its model.
+TEST_F(PlatformLists, AnEmptyListTakesTheSortedSettingOfEachDesign) {
+    QAbstractItemModel* model = list->View()->model();
+    list->ApplyDesign({list, 220, 229, 121, 140, nullptr, true, 0});
+    for (const char* word : {"b", "a"}) list->Items().Add(word);
+    EXPECT_EQ(Items(list->Items()), (std::vector<std::string>{"b", "a"}));
+    list->Items().Clear();
+    list->ApplyDesign({list, 220, 229, 121, 140, nullptr, true, 0, clDefault, nullptr, doSorted});
+    for (const char* word : {"b", "a"}) list->Items().Add(word);
+    EXPECT_EQ(Items(list->Items()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(list->View()->model(), model);
+}
+
 TEST_F(PlatformLists, AnUnsortedListKeepsTheOrderOfArrival) {
     for (const char* word : {"verb", "noun", "Adjective", "noun"}) combo->Items().Add(word);
     EXPECT_EQ(Items(combo->Items()), (std::vector<std::string>{"verb", "noun", "Adjective", "noun"}));
