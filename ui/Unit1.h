@@ -78,7 +78,20 @@ public:
     // Plays the story whose text Memo1 holds; fileName is its NAME.DAT.
     void PlayStory(const ShortString& fileName);
 
+    // The finished story's own commands (ui/Unit1Share.cpp), on the result screen only: in the
+    // story box's context menu, Ctrl+P, and in asking mode these two buttons, made at the first
+    // result that shows them.
+    TButton* ReadAloudButton = nullptr; // "&Read Aloud" / "&Stop Reading"
+    TButton* PrintButton = nullptr;     // "&Print..."
+    void ReadAloudClick(TObject* Sender);
+    void PrintClick(TObject* Sender);
+    void SaveAsPdfClick(TObject* Sender);
+
 private:
+    // Offers the finished story's commands until the result screen is left.
+    void OfferFilledStory();
+    void LeaveFilledStory();
+    void ShowReadingState();
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
     // The fill step itself; Button2Click ends an asked play that fails in it.
@@ -108,6 +121,10 @@ extern bool FirstActivation;
 // For the whole run (--ask): every play asks the player for the word of each star-word, an entry
 // left empty drawing one; else every word is drawn.
 extern bool AskForWords;
+
+// Why a finished story may not be saved under that name: it is one the program keeps in its
+// working folder (a story, the type file, a word file). "" when it may.
+std::string RefusedStoryFileName(const std::string& path);
 
 // The text of "&Purchase".
 extern const char* const PurchaseMessage;

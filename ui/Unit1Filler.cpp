@@ -141,4 +141,5 @@ void TForm1::ShowFilledStory() {
     Memo1->SetText(Memo2->Text());
     Memo1->SetAccessibleName("Filled story", "The story as played, read-only");
     Memo1->Show();
+    OfferFilledStory();
 }
