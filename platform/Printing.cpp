@@ -89,21 +89,22 @@ protected:
     }
 
 private:
+    // The box's own menu with the commands after it, popped up as the box pops its own up: the
+    // command chosen runs as an event of its own once the menu has gone.
     void ShowMenu(const QContextMenuEvent& event) {
-        QPoint at = event.reason() == QContextMenuEvent::Mouse ? event.pos() : m_box.cursorRect().center();
-        std::unique_ptr<QMenu> menu(m_box.createStandardContextMenu(at));
+        bool mouse = event.reason() == QContextMenuEvent::Mouse;
+        QPoint at = mouse ? event.pos() : m_box.cursorRect().center();
+        QMenu* menu = m_box.createStandardContextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addSeparator();
-        std::vector<std::pair<QAction*, std::function<void()>>> runs;
         for (TMemoAction& action : m_actions()) {
             QAction* item = menu->addAction(AnsiToQt(action.Caption));
             if (!action.Keys.empty()) item->setShortcut(QKeySequence(QString::fromLatin1(action.Keys)));
-            runs.emplace_back(item, std::move(action.Run));
+            connect(item, &QAction::triggered, menu, [run = std::move(action.Run)] {
+                if (run) DispatchEvent(run);
+            });
         }
-        QAction* chosen =
-            menu->exec(event.reason() == QContextMenuEvent::Mouse ? event.globalPos()
-                                                                  : m_box.viewport()->mapToGlobal(at));
-        for (auto& [item, run] : runs)
-            if (item == chosen && run) DispatchEvent(run);
+        menu->popup(mouse ? event.globalPos() : m_box.viewport()->mapToGlobal(at));
     }
     void RunKey(std::size_t index) {
         if (m_over || !m_box.isVisible()) return;
@@ -132,7 +133,6 @@ std::unique_ptr<QTextDocument> PrintableCopy(const QPlainTextEdit& box, std::str
                                              const QFont& headingFont, QSizeF page) {
     std::unique_ptr<QTextDocument> doc(box.document()->clone());
     doc->setDefaultFont(box.font());
-    doc->setDocumentMargin(0);
     QTextCursor cursor(doc.get());
     cursor.movePosition(QTextCursor::Start);
     QTextBlockFormat story = cursor.blockFormat();

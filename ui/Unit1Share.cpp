@@ -50,16 +50,22 @@ void TForm1::OfferFilledStory() {
         PrintButton = Add<TButton>();
         // Where "&Save Story" and "&Cancel edit" stand on the editor's screen, and as large: on
         // the result screen that place is free.
-        ReadAloudButton->ApplyDesign({ReadAloudButton, 433, 39, 89, 33, "&Read Aloud", false, 14});
+        ReadAloudButton->ApplyDesign({ReadAloudButton, 433, 39, 89, 33, "", false, 14});
         PrintButton->ApplyDesign({PrintButton, 529, 39, 89, 33, "&Print...", false, 15});
         ReadAloudButton->OnClick = [this](TObject* s) { ReadAloudClick(s); };
         PrintButton->OnClick = [this](TObject* s) { PrintClick(s); };
     }
-    ShowReadingState();
+    bool made = !ReadAloudButton->Visible() && ReadAloudButton->Caption().empty();
     using enum TScreenChange;
     ApplyScreen({
         {{ReadAloudButton, PrintButton}, Show},
     });
+    if (made) {
+        // Whole inside their frames with the stand-in fonts, the longer caption of the two too.
+        ReadAloudButton->SetCaption("&Stop Reading");
+        for (TButton* button : {ReadAloudButton, PrintButton}) button->CondenseToFit();
+    }
+    ShowReadingState();
 }
 
 void TForm1::LeaveFilledStory() {
