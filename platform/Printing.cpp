@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -158,6 +159,39 @@ QSizeF LayoutPage(const QPageLayout& layout) {
 
 const QMarginsF kMargins(20, 20, 20, 20); // millimetres
 
+// Draws the copy page by page, each line once, on the page its layout put it on: none shows (or
+// is found in the file's text) twice at a page break.
+// False when the device would not be painted on.
+bool PaintPages(QTextDocument& doc, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    const QSizeF page = doc.pageSize();
+    const qreal sx = device.width() / page.width();
+    const qreal sy = device.height() / page.height();
+    painter.setPen(Qt::black);
+    QTextBlock block = doc.begin();
+    int line = 0;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0 && !device.newPage()) return false;
+        const qreal bottom = (i + 1) * page.height();
+        painter.save();
+        painter.scale(sx, sy);
+        painter.translate(0, -i * page.height());
+        // Every line that ends on this page, in order; the layout put each wholly on one page.
+        for (; block.isValid(); block = block.next(), line = 0) {
+            QTextLayout* layout = block.layout();
+            for (; line < layout->lineCount(); ++line) {
+                QTextLine text = layout->lineAt(line);
+                if (layout->position().y() + text.y() + text.height() > bottom + 0.5) break;
+                text.draw(&painter, layout->position());
+            }
+            if (line < layout->lineCount()) break;
+        }
+        painter.restore();
+    }
+    return painter.end();
+}
+
 } // namespace
 
 void TMemo::OfferActions(std::function<std::vector<TMemoAction>()> actions, std::function<void()> ended) {
@@ -182,7 +216,7 @@ std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingL
         writer.setPageMargins(kMargins, QPageLayout::Millimeter);
         auto doc =
             PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(writer.pageLayout()));
-        doc->print(&writer);
+        if (!PaintPages(*doc, writer)) RaiseError("Cannot print %s", std::string(heading));
     }
     return bytes.toStdString();
 }
@@ -195,8 +229,8 @@ bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLo
     printer.setPageMargins(kMargins, QPageLayout::Millimeter);
     auto doc =
         PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(printer.pageLayout()));
-    doc->print(&printer);
-    if (printer.printerState() == QPrinter::Error) RaiseError("Cannot print %s", std::string(heading));
+    if (!PaintPages(*doc, printer) || printer.printerState() == QPrinter::Error)
+        RaiseError("Cannot print %s", std::string(heading));
     return true;
 }
 
