@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
-#include <sstream>
+#include <cctype>
 
 namespace {
 
@@ -132,8 +132,9 @@ THeard SoundServer::StopRecording() {
 }
 
 double SpokenSeconds(const std::string& text) {
-    std::istringstream words(text);
-    int count = 0;
-    for (std::string word; words >> word;) ++count;
-    return count * 0.25;
+    // About twenty letters a second: flite reads SAMPLEA's 337 letters in 23 s with its pauses at
+    // every line's end, a plain sentence of 40 in 1.4 s.
+    long letters = 0;
+    for (unsigned char c : text) letters += std::isalnum(c) ? 1 : 0;
+    return letters * 0.05;
 }

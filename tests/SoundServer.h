@@ -48,5 +48,5 @@ private:
     std::string m_why;
 };
 
-// Words spoken at the voice's usual pace take about this long, in seconds.
+// The text read at the voice's usual pace takes about this long, in seconds.
 double SpokenSeconds(const std::string& text);

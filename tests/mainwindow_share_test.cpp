@@ -96,6 +96,15 @@ protected:
     static void Choose(TMenuItem* item) { item->Action()->trigger(); }
     static QPushButton* Bare(TButton* button) { return static_cast<QPushButton*>(button->Widget()); }
     static QPlainTextEdit* Box() { return Form1->Memo1->Editor(); }
+    // The first player's word set apart on the box's document, as the marks are: in italics.
+    static void MarkFirstWord() {
+        QTextCursor cursor(Box()->document());
+        cursor.setPosition(6);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        QTextCharFormat marked;
+        marked.setFontItalic(true);
+        cursor.mergeCharFormat(marked);
+    }
 
     // Opens the story box's context menu as the mouse (or the menu key) does; then closes it,
     // or picks `choose` from it. The story's commands it offered.
@@ -206,12 +215,7 @@ TEST_F(ShareTest, AnotherPlaysResultOffersThemAgain) {
 TEST_F(ShareTest, MarksOnTheTextKeepTheCommands) {
     // The players' words marked on the box's document: a change of formats, not of the text.
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
-    QTextCursor cursor(Box()->document());
-    cursor.setPosition(6);
-    cursor.setPosition(9, QTextCursor::KeepAnchor);
-    QTextCharFormat marked;
-    marked.setFontItalic(true);
-    cursor.mergeCharFormat(marked);
+    MarkFirstWord();
     EXPECT_TRUE(Form1->Memo1->OffersActions());
     EXPECT_EQ(ContextMenu(), kCommands);
 }
@@ -273,6 +277,7 @@ TEST_F(ShareTest, InAskingModeTwoButtonsReadAndPrint) {
     EXPECT_EQ(print->geometry(), Form1->Button4->Widget()->geometry());
     for (QWidget* button : {static_cast<QWidget*>(read), static_cast<QWidget*>(print)}) {
         EXPECT_FALSE(button->geometry().intersects(Box()->geometry()));
+        EXPECT_FALSE(button->geometry().intersects(Form1->Label1->Widget()->geometry()));
         EXPECT_TRUE(CaptionFits(static_cast<QPushButton*>(button)));
     }
     SpeechRecorder speech;
@@ -368,12 +373,7 @@ TEST_F(SaveTest, OffersTheStorysNameInTheDocumentsFolderAndWritesTheWholePdf) {
 
 TEST_F(SaveTest, TheFormatsOfTheBoxComeAlongAndTheFontsAreEmbedded) {
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
-    QTextCursor cursor(Box()->document());
-    cursor.setPosition(6);
-    cursor.setPosition(9, QTextCursor::KeepAnchor);
-    QTextCharFormat marked;
-    marked.setFontItalic(true);
-    cursor.mergeCharFormat(marked);
+    MarkFirstWord();
     std::string pdf = dir->Path() + "/out.pdf";
     SaveAs(pdf);
     std::vector<TPdfFont> fonts = PdfFonts(pdf);
