@@ -22,9 +22,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Quazzle, fill-in-the-blank stories from your own word list.\n"
-                       "Works in FOLDER (made if missing), or else in the current folder. A new folder,\n"
-                       "one with neither a word list nor a story, gets the sample stories and the\n"
-                       "starter word list; a file that is there already is never replaced."));
+                       "Works in FOLDER (made if missing), or else in the current folder. Only a folder\n"
+                       "Quazzle makes, or one given to --init that holds none of its files, gets the\n"
+                       "sample stories and the starter word list; a file that is there already is never\n"
+                       "replaced."));
     // Qt's own options are not offered: Qt is given nothing from the command line.
     const QCommandLineOption help({"h", "help"}, QStringLiteral("Shows this help."));
     const QCommandLineOption version({"v", "version"}, QStringLiteral("Shows the version."));
@@ -43,6 +44,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         "ask", QStringLiteral("Asks for the word of each star-word: in the window the player types it; with "
                               "--play or --random one line of standard input each. An empty answer draws "
                               "the word at random, as does every star-word left when the input ends."));
+    const QCommandLineOption players(
+        "players",
+        QStringLiteral("With --ask: the players take the questions in turn, each question naming whose turn "
+                       "it is."),
+        QStringLiteral("NAME,NAME,..."));
     const QCommandLineOption init(
         "init", QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
                                "program's files), without a window."));
@@ -55,7 +61,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("With --play or --random: writes the filled story to the PDF file FILE, titled "
                        "as on the screen, instead of printing it."),
         QStringLiteral("FILE"));
-    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &init, &speak, &pdf})
+    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &players, &init, &speak, &pdf})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
                                  QStringLiteral("[FOLDER]"));
@@ -105,12 +111,17 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     line.Ask = parser.isSet(ask);
     if (line.Ask && line.Mode == TRunMode::Prepare)
         return usage(QStringLiteral("--ask does not go with --init."));
+    if (parser.isSet(players)) {
+        if (!line.Ask) return usage(QStringLiteral("--players goes with --ask."));
+        line.Players = parser.values(players).join(u',');
+    }
 
     if (parser.isSet(seed)) {
         if (line.Mode != TRunMode::Play && line.Mode != TRunMode::Random)
             return usage(QStringLiteral("--seed goes with --play or --random."));
         const QStringList values = parser.values(seed);
-        bool ok = values.size() == 1;
+        if (values.size() > 1) return usage(QStringLiteral("--seed can be given only once."));
+        bool ok = true;
         // Digits only: toULongLong would take a sign, blanks and a 0x.
         for (QChar c : values.back()) ok = ok && c >= u'0' && c <= u'9';
         qulonglong value = ok ? values.back().toULongLong(&ok, 10) : 0;

@@ -8,12 +8,6 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <pwd.h>
-#include <stdio.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef QUAZZLE_DATA_FROM_BIN
 #define QUAZZLE_DATA_FROM_BIN "../share/quazzle"
@@ -25,74 +19,14 @@ QString Reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 // The mark of a folder whose samples are still to come. It goes into the folder before the folder
 // takes its name and leaves only once every sample is in, so a start cut short at any moment is
 // finished by the next one.
 const char kPendingMark[] = ".quazzle-seeding";
-
-// A folder of the program's own making that never took its name: it holds the mark at most, and
-// no start is making it now (that start holds its lock).
-void SweepUnmadeFolders(const QString& parent, const QString& base) {
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)));
-    const QStringList names =
-        QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        if (!pattern.match(name).hasMatch()) continue;
-        QByteArray path = Native(parent + QLatin1Char('/') + name);
-        QStringList inside =
-            QDir(parent + QLatin1Char('/') + name)
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        inside.removeOne(QLatin1String(kPendingMark));
-        if (!inside.isEmpty()) continue;
-        int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlinkat(fd, kPendingMark, 0);
-            ::rmdir(path.constData());
-        }
-        ::close(fd);
-    }
-}
-
-// Makes the last part of a path, marked as waiting for its samples, in one step: it is built
-// under a hidden name beside and then takes its own, so no start ever finds it there unmarked.
-// 0, or the errno of what failed; EEXIST when something took the name first.
-int MakeMarkedFolder(const QString& path) {
-    QFileInfo info(path);
-    const QString parent = info.absolutePath();
-    const QString base = info.fileName();
-    SweepUnmadeFolders(parent, base);
-    QByteArray temp = Native(parent + QStringLiteral("/.") + base + QStringLiteral(".XXXXXX"));
-    if (!::mkdtemp(temp.data())) return errno;
-    int fd = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int why = fd < 0 ? errno : 0;
-    if (why == 0 && ::flock(fd, LOCK_EX) != 0) why = errno;
-    if (why == 0) {
-        int mark = ::openat(fd, kPendingMark, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (mark < 0)
-            why = errno;
-        else
-            ::close(mark);
-    }
-    if (why == 0 && ::fchmod(fd, rtl::CreationMode(0777)) != 0) why = errno;
-    if (why == 0 && ::fsync(fd) != 0 && errno != EINVAL) why = errno;
-    if (why == 0 &&
-        ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, Native(path).constData(), RENAME_NOREPLACE) != 0)
-        why = errno;
-    if (why != 0) {
-        if (fd >= 0) ::unlinkat(fd, kPendingMark, 0);
-        ::rmdir(temp.constData());
-    } else {
-        rtl::SyncFolder(Native(parent).toStdString());
-    }
-    if (fd >= 0) ::close(fd);
-    return why;
-}
 
 QByteArray ReadSample(const QString& path, int& error) {
     QFile file(path);
@@ -116,8 +50,7 @@ QString UserFolderPath(QString& error) {
     // Qt's own answer then would be the root folder, which is no one's home.
     QString home = QFile::decodeName(qgetenv("HOME"));
     if (home.isEmpty()) {
-        const passwd* user = ::getpwuid(::getuid());
-        if (user && user->pw_dir) home = QDir::cleanPath(QFile::decodeName(user->pw_dir));
+        home = QDir::cleanPath(QFile::decodeName(rtl::UserHome().c_str()));
         if (home.isEmpty() || home == QDir::rootPath()) {
             error = QStringLiteral("HOME is not set, and no home folder is known for this user");
             return {};
@@ -129,7 +62,11 @@ QString UserFolderPath(QString& error) {
 bool MakeFolder(const QString& path, QString& error, bool* made) {
     if (made) *made = false;
     QFileInfo info(path);
-    if (info.isDir()) return true;
+    if (info.isDir()) {
+        // A making killed before its mark went in is finished now.
+        if (rtl::FinishMarkedFolder(Native(info.absoluteFilePath()), kPendingMark) && made) *made = true;
+        return true;
+    }
     if (info.exists() || info.isSymLink()) {
         error = QStringLiteral("%1 is not a folder").arg(path);
         return false;
@@ -138,10 +75,10 @@ bool MakeFolder(const QString& path, QString& error, bool* made) {
     int why = QDir().mkpath(parent) ? 0 : ENOENT;
     if (why != 0) {
         // mkpath gives no reason; making the last missing part once more names it.
-        why = ::mkdir(Native(parent).constData(), 0777) == 0 ? 0 : errno;
+        why = rtl::MakeFolder(Native(parent));
         if (why == EEXIST) why = ENOTDIR;
     }
-    if (why == 0) why = MakeMarkedFolder(path);
+    if (why == 0) why = rtl::MakeMarkedFolder(Native(info.absoluteFilePath()), kPendingMark);
     if (why == 0) {
         if (made) *made = true;
         return true;
@@ -153,8 +90,8 @@ bool MakeFolder(const QString& path, QString& error, bool* made) {
 }
 
 bool EnterFolder(const QString& path, QString& error) {
-    if (::chdir(Native(path).constData()) != 0) {
-        error = QStringLiteral("cannot enter the folder %1: %2").arg(path, Reason(errno));
+    if (int why = rtl::EnterFolder(Native(path))) {
+        error = QStringLiteral("cannot enter the folder %1: %2").arg(path, Reason(why));
         return false;
     }
     return true;
@@ -171,8 +108,7 @@ QString FindSamples(const QString& programDir) {
 }
 
 bool SeedingPending() {
-    struct stat st {};
-    return ::lstat(kPendingMark, &st) == 0 && S_ISREG(st.st_mode);
+    return rtl::HoldsOwnMark(kPendingMark);
 }
 
 bool MarkSeedingPending(QString& error) {
@@ -244,8 +180,12 @@ TSeedResult SeedCurrentFolder(const QString& samples) {
         copy(words);
         if (result.Failed.isEmpty()) copy(types);
     }
-    if (result.Failed.isEmpty() && SeedingPending() && !rtl::EraseFile(kPendingMark))
-        result.Failed << QStringLiteral("%1: %2").arg(QLatin1String(kPendingMark), Reason(errno));
+    if (result.Failed.isEmpty() && SeedingPending()) {
+        rtl::TErased erased = rtl::EraseFile(kPendingMark);
+        if (erased != rtl::TErased::Yes)
+            result.Failed << QStringLiteral("%1: %2").arg(QLatin1String(kPendingMark),
+                                                          Reason(erased == rtl::TErased::No ? errno : EIO));
+    }
     return result;
 }
 

@@ -46,7 +46,7 @@ void PlayChosen(TApplication& app, const ShortString& name, std::vector<std::str
     if (!Form2->Visible()) return;
     int index = Form2->ListBox1->Items().IndexOf(name.view());
     if (index < 0) {
-        messages.push_back("No story named " + name.str());
+        messages.push_back("quazzle: there is no story named " + name.str());
         Form2->Close();
         return;
     }
@@ -69,7 +69,36 @@ std::optional<std::string> ReadAnswer(std::FILE* in) {
     return line;
 }
 
-// The play asks while its entry is on the screen: the star-word in Label2 asked on err, the
+// Says on err what of an answer the code page cannot hold, and so is left out of the word: the
+// characters themselves (a control character by its number), and bytes that are no UTF-8.
+void TellLeftOut(std::FILE* err, const std::string& typed) {
+    const QString text = QString::fromUtf8(typed);
+    QString lost;
+    bool notUtf8 = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        QString character = QString::fromUcs4(&c, 1);
+        if (FitsCodePage(character)) continue;
+        if (c == QChar::ReplacementCharacter && typed.find("\xEF\xBF\xBD") == std::string::npos) {
+            notUtf8 = true;
+            continue;
+        }
+        if (!QChar::isPrint(c))
+            character = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        if (!lost.contains(character)) lost += (lost.isEmpty() ? QString() : QStringLiteral(" ")) + character;
+    }
+    if (!lost.isEmpty())
+        Put(err, "quazzle: left out of the answer, as Windows-1252 cannot hold them: " + lost.toStdString() +
+                     "\n");
+    if (notUtf8) Put(err, "quazzle: left out of the answer: bytes that are not UTF-8\n");
+}
+
+// The play asks while its entry is on the screen: the question asked on err as the window asks
+// it (whose turn, the star-word in Label2, how far the play is, what the type means), the
 // answer put into Edit1 as the player would type it (what the code page cannot hold left out),
 // and "&Next". After the last answer every step draws.
 void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
@@ -78,12 +107,13 @@ void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vec
     bool terminal = ::isatty(::fileno(in)) != 0;
     while (messages.empty() && Form1->Button2->Visible()) {
         if (answering) {
-            Put(err, Utf8Lines(Form1->Label2->Caption().view()) + "? ");
+            Put(err, Utf8Lines(Form1->QuestionPrompt()));
             std::fflush(err);
             std::optional<std::string> answer = ReadAnswer(in);
             answering = answer.has_value();
             if (!terminal || !answering) Put(err, "\n");
             std::string typed = answering ? *answer : std::string();
+            TellLeftOut(err, typed);
             Form1->Edit1->SetText(QtToAnsi(KeptInCodePage(QString::fromUtf8(typed))));
         } else {
             Form1->Edit1->Clear();
@@ -129,6 +159,8 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
         TApplication app;
         CreateProgram(app);
         AskForWords = line.Ask;
+        // What the code page cannot hold of the names is left out, as in the window's entry.
+        Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
         // After FormCreate's clock seed, which it replaces.
         if (line.Seed) rtl::RandSeed(*line.Seed);
         // The main window's first activation: the help text and the story list.

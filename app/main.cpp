@@ -2,12 +2,21 @@
 #include "app/Folder.h"
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/Memory.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 #ifndef QUAZZLE_APP_ID
 #define QUAZZLE_APP_ID "com.example.Quazzle"
@@ -18,6 +27,51 @@ namespace {
 void Say(std::FILE* to, const QString& text) {
     QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+}
+
+// The help or the version on standard output: 0 once it is all out, else 1 with the reason, as a
+// printed play that cannot write its story.
+int SayAll(const QString& text, const char* what) {
+    QByteArray bytes = text.toUtf8();
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+            static_cast<std::size_t>(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return 0;
+    int why = errno != 0 ? errno : EIO;
+    Say(stderr, QStringLiteral("quazzle: cannot write the %1: %2\n")
+                    .arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(why))));
+    return 1;
+}
+
+// --- no display: the window cannot open, and the printed plays are what is left
+
+const char* const kNoDisplay = "quazzle: no display was found; --play and --random work without one\n";
+
+void SayNoDisplay() {
+    std::fputs(kNoDisplay, stderr);
+    std::fflush(stderr);
+}
+
+// Qt's default platform needs an X or a Wayland display named in the environment.
+bool DisplayNamed() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true; // chosen; it may need none
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// While the window's Qt starts: a platform that cannot start ends Qt with a fatal message (and a
+// core dump), after warnings of its own. Those are kept back until Qt has started, and at the
+// fatal one the program says in one line what is wrong and ends as a command line it cannot use.
+QtMessageHandler g_starting = nullptr;
+std::vector<std::tuple<QtMsgType, QString, QString>>* g_startNotes = nullptr;
+void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        SayNoDisplay();
+        std::_Exit(2);
+    }
+    if (g_startNotes)
+        g_startNotes->emplace_back(type, QString::fromLatin1(context.category ? context.category : ""),
+                                   message);
 }
 
 // The folder given, the user's own, or the current one, made ready for the run (see
@@ -51,6 +105,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext& context, const QString& m
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const TCommandLine line = ParseCommandLine(arguments);
@@ -63,11 +118,9 @@ int main(int argc, char** argv) {
 
     switch (line.Mode) {
     case TRunMode::Help:
-        Say(stdout, line.HelpText);
-        return 0;
+        return SayAll(line.HelpText, "help");
     case TRunMode::Version:
-        Say(stdout, VersionText());
-        return 0;
+        return SayAll(VersionText(), "version");
     case TRunMode::Usage:
         Say(stderr, QStringLiteral("quazzle: %1\nTry 'quazzle --help'.\n").arg(line.Error));
         return 2;
@@ -84,7 +137,27 @@ int main(int argc, char** argv) {
         return UseFolder(line, true);
     }
 
+    // Before the folder is made: a window start without a display changes nothing.
+    if (line.Mode == TRunMode::Window && !DisplayNamed()) {
+        SayNoDisplay();
+        return 2;
+    }
+    std::vector<std::tuple<QtMsgType, QString, QString>> startNotes;
+    if (line.Mode == TRunMode::Window) {
+        g_startNotes = &startNotes;
+        g_starting = qInstallMessageHandler(WhileStarting);
+    }
     QApplication qt(qtArgc, qtArgv);
+    if (line.Mode == TRunMode::Window) {
+        qInstallMessageHandler(g_starting);
+        g_startNotes = nullptr;
+        // Qt started after all: what it had to say is said.
+        for (const auto& [type, category, message] : startNotes) {
+            QByteArray name = category.toLatin1();
+            QMessageLogContext context(nullptr, 0, nullptr, name.isEmpty() ? nullptr : name.constData());
+            qt_message_output(type, context, message);
+        }
+    }
     Q_INIT_RESOURCE(resources);
     if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
         if (int status = UseFolder(line, false)) return status;
@@ -92,11 +165,16 @@ int main(int argc, char** argv) {
     }
 
     if (int status = UseFolder(line, true)) return status;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks every image
+    // plugin, which loads them all.
+    QImageReader icon(QStringLiteral(":/quazzle.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;
     CreateProgram(app);
     AskForWords = line.Ask;
+    Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
     return app.Run();
 }

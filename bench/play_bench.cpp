@@ -10,12 +10,15 @@
 // floor (each file split into one string per line). A play row's ratio is the median of its
 // rounds' own ratios, each round's play against that round's floor. Each play row is then run
 // once more in processes of their own, as `quazzle --play` runs a play, each process measuring
-// the floor too; the ratio there is the median of the processes' own ratios. The start-up rows
-// run the program's own start-up and a bare Qt window in turn, many times, up to the first shown
-// main window. A summary with every ratio and its target is printed at the end.
+// the floor too; the ratio there is the median of the processes' own ratios, and each process's
+// first play, made cold, is measured against the first floor of the processes that measure their
+// floor first. The start-up rows run the program's own start-up and a bare Qt window showing the
+// program's start-up text in its fonts in turn, many times, up to the first shown main window. A
+// summary with every ratio and its target is printed at the end.
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Memory.h"
 #include "platform/RunTime.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
@@ -257,14 +260,17 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
 // What a play row must reach, in the bench's process and in processes of its own: the play
 // within this much of its floor, "probed floor + story layout".
 constexpr double kPlayTarget = 1.2;
-// Processes for a row, each playing the story and measuring its floor this often, in turn.
-constexpr int kProcesses = 9;
+// Processes for a row, each playing the story and measuring its floor this often, in turn; the
+// play goes first in half of them.
+constexpr int kProcesses = 10;
 constexpr int kProcessRounds = 3;
 
 // A play and its floor in a process of their own: the medians of their rounds on the clock and in
-// processor time, and the minor page faults of the rounds after the first of each.
+// processor time, the minor page faults of the rounds after the first of each, and the first round
+// of each: the one a process makes cold, as `quazzle --play` makes its only play.
 struct ProcessRun {
     double playMs = -1, floorMs = -1;
+    double firstPlayMs = -1, firstFloorMs = -1;
     double playCpuMs = -1, floorCpuMs = -1;
     double playFaults = 0, floorFaults = 0;
 };
@@ -297,6 +303,8 @@ ProcessRun RunProcess(const char* first, const PlayData& data) {
         return Median(std::vector<double>(f.begin() + 1, f.end()));
     };
     run.playMs = Median(figures[0]);
+    run.firstPlayMs = figures[0][0];
+    run.firstFloorMs = figures[3][0];
     run.playCpuMs = Median(figures[1]);
     run.playFaults = later(figures[2]);
     run.floorMs = Median(figures[3]);
@@ -307,11 +315,15 @@ ProcessRun RunProcess(const char* first, const PlayData& data) {
 
 // Each play row once more, as `quazzle --play` plays: the play in processes of its own, each
 // process measuring the floor too, the play first in every other one. A process's play is
-// measured against its own floor, since processes differ in speed more than plays do.
+// measured against its own floor, since processes differ in speed more than plays do. The first
+// play of a process, made cold, is measured against the first floor of a process that measures
+// its floor first: both are the first thing their process does.
 void PlayInProcesses(benchmark::State& state, const PlayData& data) {
     std::vector<double> play, floor, ratios, cpuRatios, playCpu, floorCpu, playFaults, floorFaults;
+    std::vector<double> firstPlay, firstFloor;
     for (int k = 0; k < kProcesses; ++k) {
-        ProcessRun run = RunProcess(k % 2 == 0 ? "play" : "floor", data);
+        bool playFirst = k % 2 == 0;
+        ProcessRun run = RunProcess(playFirst ? "play" : "floor", data);
         if (run.playMs < 0) {
             state.SkipWithError("a play in a process of its own did not fill its story");
             return;
@@ -324,13 +336,18 @@ void PlayInProcesses(benchmark::State& state, const PlayData& data) {
         cpuRatios.push_back(run.playCpuMs / run.floorCpuMs);
         playFaults.push_back(run.playFaults);
         floorFaults.push_back(run.floorFaults);
+        (playFirst ? firstPlay : firstFloor).push_back(playFirst ? run.firstPlayMs : run.firstFloorMs);
     }
     double p = Median(play), f = Median(floor), ratio = Median(ratios);
+    double cold = Median(firstPlay), coldFloor = Median(firstFloor);
     state.counters["process_play_ms"] = p;
     state.counters["process_floor_ms"] = f;
     state.counters["process_x_floor"] = ratio;
     g_summary.push_back({"  the same, each in a process of its own",
                          Figures("play %.1f ms, floor %.1f ms", p, f), ratio, kPlayTarget, ratio});
+    g_summary.push_back({"    the first play of a process, cold",
+                         Figures("play %.1f ms, floor %.1f ms", cold, coldFloor), cold / coldFloor,
+                         kPlayTarget, cold / coldFloor});
     g_summary.push_back({"    in processor time",
                          Figures("play %.1f ms, floor %.1f ms", Median(playCpu), Median(floorCpu)),
                          Median(cpuRatios), 0, 0});
@@ -604,10 +621,13 @@ const WorkDir& StartupDir() {
     return dir;
 }
 
-// On Qt's offscreen platform, or on an X server when a display is given.
+// What start-up and its peak memory must stay within, against the bare window with the text.
+constexpr double kStartupTarget = 1.15;
+constexpr double kMemoryTarget = 1.2;
+
 // On Qt's offscreen platform, or on an X server when a display is given. Three programs in
-// turn: the program's own start-up, the bare window, and the bare window with one line of text
-// (the least any window that shows text pays: the font set-up).
+// turn: the program's own start-up, the bare window, and the bare window showing the program's
+// start-up text in its fonts (what any window showing that text pays: the fonts' set-up).
 void Startup(benchmark::State& state, const std::string& display) {
     fs::current_path(StartupDir().Path());
     std::string where = display.empty() ? "offscreen" : "X11";
@@ -641,20 +661,21 @@ void Startup(benchmark::State& state, const std::string& display) {
     state.counters["startup_ms"] = own;
     state.counters["bare_ms"] = bare;
     state.counters["text_ms"] = text;
-    state.counters["x_time"] = own / bare;
+    state.counters["x_time"] = own / text;
     state.counters["rss_MiB"] = rss;
     state.counters["bare_rss_MiB"] = bareR;
     state.counters["text_rss_MiB"] = textR;
-    state.counters["x_rss"] = rss / bareR;
-    g_summary.push_back({"Start-up, " + where, Figures("program %.1f ms, bare window %.1f ms", own, bare),
-                         own / bare, 1.3, own / bare});
-    g_summary.push_back(
-        {"  bare window with a line of text", Figures("%.1f ms", text, 0), text / bare, 0, 0});
+    state.counters["x_rss"] = rss / textR;
+    // The yardstick is the bare window showing the program's text in the program's fonts: any
+    // window that shows that text pays the fonts' set-up, so what is left is the program's own.
+    g_summary.push_back({"Start-up, " + where,
+                         Figures("program %.1f ms, bare window with the text %.1f ms", own, text), own / text,
+                         kStartupTarget, own / text});
+    g_summary.push_back({"  bare window without text", Figures("%.1f ms", bare, 0), own / bare, 0, 0});
     g_summary.push_back({"Peak memory at first show, " + where,
-                         Figures("program %.1f MiB, bare window %.1f MiB", rss, bareR), rss / bareR, 1.25,
-                         rss / bareR});
-    g_summary.push_back(
-        {"  bare window with a line of text", Figures("%.1f MiB", textR, 0), textR / bareR, 0, 0});
+                         Figures("program %.1f MiB, bare window with the text %.1f MiB", rss, textR),
+                         rss / textR, kMemoryTarget, rss / textR});
+    g_summary.push_back({"  bare window without text", Figures("%.1f MiB", bareR, 0), rss / bareR, 0, 0});
 }
 
 void RegisterStartup() {
@@ -674,6 +695,7 @@ void RegisterStartup() {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     // No window ever needs a screen here; the started programs inherit the platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     RegisterStartup();

@@ -19,6 +19,7 @@
 
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/Memory.h"
 #include "platform/RunTime.h"
 #include "store/StoryStore.h"
 #include "ui/Program.h"
@@ -54,6 +55,7 @@ long MinorFaults() {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s play|floor FOLDER STORY ROUNDS\n", argv[0]);
         return 2;

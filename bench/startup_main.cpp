@@ -4,18 +4,26 @@
 
 #include "FirstShown.h"
 #include "platform/Application.h"
+#include "platform/Memory.h"
 #include "ui/Program.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
     bench::ReportFirstShown(argc, argv);
     Q_INIT_RESOURCE(startup_resources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quazzle.png")));
+    // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks every image
+    // plugin, which loads them all.
+    QImageReader icon(QStringLiteral(":/quazzle.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Quazzle"));
 
     TApplication app;

@@ -204,7 +204,7 @@ grep -Eqx 'Marked  [A-Z][A-Z ]* \.' <<<"$marked" || fail "--play marked printed:
 asked="$(cd "$work/folder" && printf '  Zebra \n' | quazzle --play marked --ask 2>"$work/prompts.txt")" ||
     fail "--play marked --ask failed"
 [ "$asked" = "Marked  ZEBRA ." ] || fail "--play marked --ask printed: $asked"
-[ "$(cat "$work/prompts.txt")" = "NOUN? " ] || fail "--play marked --ask asked: $(cat "$work/prompts.txt")"
+[ "$(cat "$work/prompts.txt")" = "NOUN (1 of 1) — a person, place or thing: " ] || fail "--play marked --ask asked: $(cat "$work/prompts.txt")"
 played="$(cd "$work/folder" && quazzle --play SAMPLEA --seed 1)" || fail "--play SAMPLEA failed"
 [ "$(head -n 1 <<<"$played")" = "$(head -n 1 "$root/samples/SAMPLEA.DAT" | tr -d '\r')" ] ||
     fail "--play SAMPLEA printed: $played"

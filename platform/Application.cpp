@@ -62,6 +62,12 @@ protected:
             if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
                 if (TForm* form = FormOf(widget)) m_app->UserActivated(form, false);
             break;
+        case QEvent::Hide:
+            // A message box going: the window it was shown over is the active one still.
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget && widget->isWindow() && widget->isModal() && !FormOf(widget))
+                m_app->ModalBoxClosed();
+            break;
         default:
             break;
         }
@@ -135,6 +141,14 @@ void TApplication::FormHidden(TForm* form) {
     if (form != m_active) return;
     TForm* main = MainForm();
     Activate(main && main != form && main->Visible() ? main : nullptr);
+}
+
+void TApplication::ModalBoxClosed() {
+    // The window manager may hand the keyboard to another window of the program than the one
+    // the box was shown over (openbox passes a toolbar-type window over): that is no choice of
+    // the user's, and the keyboard goes back.
+    m_lastShown = std::chrono::steady_clock::now();
+    if (m_active && m_active->Visible()) m_active->Window()->activateWindow();
 }
 
 void TApplication::UserActivated(TForm* form, bool fromClick) {

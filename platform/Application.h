@@ -49,6 +49,8 @@ public:
 
     // From the window system: a window was clicked or made active by the user.
     void UserActivated(TForm* form, bool fromClick);
+    // A modal box has gone: the window system's activation news of the next moment is about that.
+    void ModalBoxClosed();
 
 private:
     void Adopt(TForm* form);

@@ -3,8 +3,6 @@
 #include "platform/LineCount.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -14,10 +12,6 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-char16_t ToUnicode(unsigned char b) {
-    return (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : char16_t(b);
-}
 
 // Returns -1 for a character with no byte.
 int ToByte(char16_t u) {
@@ -30,20 +24,14 @@ int ToByte(char16_t u) {
 } // namespace
 
 QString AnsiToQt(std::string_view bytes) {
-    // Every byte but 0x80..0x9F is the character of the same value: Qt widens those fast, and the
-    // few others are put right after, eight bytes looked at a time.
+    // Every byte but 0x80..0x9F is the character of the same value: Qt widens those, and the few
+    // others are put right after.
     QString out = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QChar* p = out.data();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        // A zero byte where the byte's top three bits are 100.
-        std::uint64_t marked = (word & 0xE0E0E0E0E0E0E0E0ull) ^ 0x8080808080808080ull;
-        if (((marked - 0x0101010101010101ull) & ~marked & 0x8080808080808080ull) == 0) continue;
-        for (std::size_t k = i; k < i + 8; ++k) p[k] = QChar(ToUnicode(static_cast<unsigned char>(bytes[k])));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b <= 0x9F) p[i] = QChar(kHigh[b - 0x80]);
     }
-    for (; i < bytes.size(); ++i) p[i] = QChar(ToUnicode(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 

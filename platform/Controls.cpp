@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/Forms.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -284,12 +285,44 @@ void TLabel::CondenseToFit() {
     }));
 }
 
+void TLabel::FitCaptionWithin(int width, const TFontDesign& font) {
+    SetFont(font);
+    QLabel* label = Label();
+    label->setContentsMargins(0, 0, std::max(0, label->width() - width), 0);
+    const QString text = label->text();
+    const QRect box = label->contentsRect();
+    const int flags = static_cast<int>(label->alignment()) | Qt::TextWordWrap;
+    auto fits = [&](const QFont& f, const QString& t) {
+        return box.contains(QFontMetrics(f).boundingRect(box, flags, t));
+    };
+    if (fits(label->font(), text)) return;
+    CondenseToFit();
+    QFont smaller = label->font();
+    while (!fits(smaller, text) && smaller.pixelSize() > 8) smaller.setPixelSize(smaller.pixelSize() - 1);
+    // What even that does not hold is cut at the room's edges: the label draws inside them.
+    label->setFont(smaller);
+}
+
 void TLabel::ApplyDesign(const TDesign& d) {
     m_autoSize = (d.Options & doAutoSize) != 0;
     Bare()->setWordWrap((d.Options & doWordWrap) != 0);
     TControl::ApplyDesign(d);
+    KeepTextReadable(d);
     if (m_autoSize) Label()->resize(Label()->sizeHint());
     Bare()->lower();
+}
+
+// A caption in the system's text colour on a background the layout fixes (its own, or its
+// window's): the system's colour where it reads well there, else black or white. A dark desktop
+// has light window text, which on the instructions' lime would be all but invisible.
+void TLabel::KeepTextReadable(const TDesign& d) {
+    const TForm* form = FormOf(Bare());
+    TColor text = d.Font && d.Font->Color != clDefault ? d.Font->Color : form ? form->FontColor() : clDefault;
+    if (text != clWindowText) return;
+    TColor background = d.Color != clDefault ? d.Color : form ? form->Color() : clDefault;
+    if (background == clDefault) return;
+    SetPaletteColors(Bare(), {QPalette::WindowText},
+                     ReadableOn(ToQColor(clWindowText), ToQColor(background)));
 }
 
 // --- TEdit

@@ -155,6 +155,11 @@ public:
     // width on one line, or, wrapped, to the label's box: the stand-in fonts are wider than those
     // the windows were laid out for. A label no one sees is condensed when it is shown.
     void CondenseToFit();
+    // The caption keeps to the first `width` pixels of the label's box, wrapped there, condensed
+    // and then made smaller (to 8 pixels at the least) as far as it needs to be whole in that room;
+    // what does not fit even then is cut at the room's edges. The box itself stays where it is.
+    // The label's font is given again first, so a shorter caption gets its full size back.
+    void FitCaptionWithin(int width, const TFontDesign& font);
     // The label itself, holding the caption.
     QLabel* Label() const;
     void ApplyDesign(const TDesign& design) override;
@@ -166,6 +171,7 @@ protected:
     void WidgetEvent(int type) override;
 
 private:
+    void KeepTextReadable(const TDesign& design);
     bool m_autoSize = false;
     bool m_fitWhenShown = false;
 };

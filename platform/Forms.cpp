@@ -13,6 +13,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -55,6 +59,49 @@ public:
 QAccessibleInterface* FormWindowInterface(const QString& /*className*/, QObject* object) {
     auto* window = dynamic_cast<FormWindow*>(object);
     return window ? new FormWindowAccessible(window) : nullptr;
+}
+
+// A dialog frame on X11: Qt asks for no minimise or maximise box in the Motif hints, which
+// window managers follow, but openbox takes only the window type for those buttons (a toolbar's
+// or a menu's has neither). There the frame asks for a toolbar's type, the dialog's after it;
+// elsewhere the dialog's stays, as a toolbar's costs the Close box under fluxbox, for one.
+void AskForADialogFrame(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    auto atom = [c](const char* name) {
+        auto length = static_cast<std::uint16_t>(std::strlen(name));
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, length, name), nullptr);
+        xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    // The bytes of a property of a window, empty where it has none.
+    auto property = [c](xcb_window_t of, xcb_atom_t name, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, of, name, type, 0, 64), nullptr);
+        QByteArray value;
+        if (reply)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return;
+    // The window manager names itself on the window its root property points to.
+    QByteArray check = property(screen->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t)) return;
+    xcb_window_t wm = 0;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    if (property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")) != "Openbox") return;
+    // Made now, before it is mapped: the window manager reads the type when it takes the window on.
+    auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t types[] = {atom("_NET_WM_WINDOW_TYPE_TOOLBAR"), atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 2,
+                        types);
+    xcb_flush(c);
 }
 
 } // namespace
@@ -102,6 +149,7 @@ TMainMenu* TForm::CreateMainMenu() {
 void TForm::ApplyFormDesign(const TFormDesign& d) {
     SetCaption(d.Caption);
     if (d.Font) m_window->setFont(ToQFont(*d.Font));
+    if (d.Font) m_fontColor = d.Font->Color;
     if (d.Font && d.Font->Color != clDefault)
         SetPaletteColors(m_window, {QPalette::WindowText}, ToQColor(d.Font->Color));
     SetColor(d.Color);
@@ -109,7 +157,8 @@ void TForm::ApplyFormDesign(const TFormDesign& d) {
     int clientWidth = d.ClientSize ? d.Width : d.Width - FrameWidth;
     int clientHeight = d.ClientSize ? d.Height : d.Height - FrameHeight - menuHeight;
     m_client->setFixedSize(std::max(clientWidth, 1), std::max(clientHeight, 1));
-    if (d.Border == TBorderStyle::Dialog) {
+    m_dialogFrame = d.Border == TBorderStyle::Dialog;
+    if (m_dialogFrame) {
         m_window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         // Fixed by the window's own size, not by its layout: the layout would fix it with a new
@@ -145,6 +194,7 @@ void TForm::ApplyLayout(std::initializer_list<TDesign> layout) {
 }
 
 void TForm::Show() {
+    if (m_dialogFrame && !m_window->testAttribute(Qt::WA_WState_Created)) AskForADialogFrame(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

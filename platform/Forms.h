@@ -65,6 +65,9 @@ public:
     void SetCaption(std::string_view caption);
     TColor Color() const;
     void SetColor(TColor color);
+    // The colour of the window's font, which its controls take unless their own font says
+    // otherwise; clDefault when the design gives none.
+    TColor FontColor() const { return m_fontColor; }
 
     long Tag = 0;
     TNotifyEvent OnCreate;
@@ -80,6 +83,8 @@ private:
     bool ClickButton(bool (TButton::*kind)() const);
     QWidget* m_window;
     QWidget* m_client;
+    TColor m_fontColor = clDefault;
+    bool m_dialogFrame = false;
     std::unique_ptr<TMainMenu> m_menu;
     std::vector<std::unique_ptr<TControl>> m_controls;
 };

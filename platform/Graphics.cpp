@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 QColor ToQColor(TColor color) {
@@ -13,6 +15,31 @@ QColor ToQColor(TColor color) {
 
 TColor FromQColor(const QColor& color) {
     return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+namespace {
+
+// The relative luminance of a colour in sRGB.
+double Luminance(const QColor& color) {
+    auto linear = [](int channel) {
+        double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& text, const QColor& background) {
+    if (ContrastRatio(text, background) >= kReadableContrast) return text;
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }
 
 void SetPaletteColors(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles,

@@ -25,6 +25,14 @@ QColor ToQColor(TColor color);
 // The colour number of a Qt colour; the opposite of ToQColor for a colour that has one.
 TColor FromQColor(const QColor& color);
 
+// The contrast of two colours as WCAG measures it: from 1 (the same) to 21 (black and white).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The least contrast at which text counts as readable (WCAG's for normal text).
+constexpr double kReadableContrast = 4.5;
+// The text colour where it is readable on the background, else black or white, whichever shows
+// better there.
+QColor ReadableOn(const QColor& text, const QColor& background);
+
 // Gives each of the roles the colour in the widget's own palette.
 void SetPaletteColors(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color);
 

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,12 +12,17 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <limits>
 
 namespace {
+
+// The format property that names a mark's kind, for reading the marks back.
+constexpr int kMarkProperty = QTextFormat::UserProperty + 1;
 
 QString ToQtText(std::string_view text) {
     return AnsiLinesToQt(text);
@@ -33,6 +39,11 @@ long long FileBytes(const QString& text) {
     for (QChar c : text)
         if (c == QChar::ParagraphSeparator || c == QLatin1Char('\n')) ++bytes;
     return bytes;
+}
+
+// What could not be read back from a story file is never written to one.
+void RefuseOverFileSize(const std::string& text) {
+    if (static_cast<long long>(text.size()) > TMemo::MaxFileText) RaiseError("Text greater than 32K");
 }
 
 // The longest start of a text that takes no more than `room` bytes.
@@ -81,6 +92,15 @@ protected:
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         insertPlainText(CutToFit(text, Room()));
     }
+    // The characters the box holds, as they are: Qt's own copy gives a no-break space as a blank.
+    QMimeData* createMimeDataFromSelection() const override {
+        QString text = textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        auto* data = new QMimeData;
+        data->setText(text);
+        return data;
+    }
     void inputMethodEvent(QInputMethodEvent* e) override {
         if (Limit <= 0 || FileBytes(e->commitString()) <= Room()) {
             QPlainTextEdit::inputMethodEvent(e);
@@ -93,12 +113,14 @@ protected:
     }
 
 private:
-    // What may still go in where the cursor is, a selection being replaced.
+    // What may still go in where the cursor is, a selection being replaced. A text already over
+    // the limit (a loaded file whose lone LFs each became CR LF) still takes what makes it no
+    // longer, so it can be shortened.
     long long Room() const {
         if (Limit <= 0) return std::numeric_limits<long long>::max();
         const QTextDocument* doc = document();
         long long held = doc->characterCount() - 1 + (doc->blockCount() - 1);
-        return Limit - held + FileBytes(textCursor().selectedText());
+        return std::max(Limit - held, 0LL) + FileBytes(textCursor().selectedText());
     }
 };
 
@@ -262,7 +284,13 @@ void TMemo::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemo::SaveToFile(const std::string& fileName) const {
-    rtl::ReplaceWholeFile(fileName, Text());
+    std::string text = Text();
+    RefuseOverFileSize(text);
+    rtl::ReplaceWholeFile(fileName, text);
+}
+
+void TMemo::CheckFileSize() const {
+    RefuseOverFileSize(Text());
 }
 
 void TMemo::ApplyDesign(const TDesign& d) {
@@ -308,4 +336,55 @@ void TMemoLines::Clear() {
 
 void TMemoLines::SetAll(std::vector<std::string> lines) {
     m_memo.SetText(JoinWithBreaks(lines, "\r\n", true));
+}
+
+// --- marks
+
+void TMemo::MarkRange(int line, int start, int length, TMarkKind kind, std::string_view tooltip) {
+    QTextBlock block = Editor()->document()->findBlockByNumber(line);
+    if (!block.isValid() || start < 0 || length <= 0 || start >= block.length() - 1) return;
+    int end = std::min(start + length, block.length() - 1);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + start);
+    cursor.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    // Apart from the story's own upper-case text also in a bold font: a typed word underlined in
+    // blue, a drawn one in grey italics.
+    if (kind == TMarkKind::Typed) {
+        format.setFontWeight(QFont::Bold);
+        format.setFontUnderline(true);
+        format.setForeground(QColor(0, 0, 255));
+    } else {
+        format.setFontItalic(true);
+        format.setForeground(QColor(96, 96, 96));
+    }
+    format.setProperty(kMarkProperty, static_cast<int>(kind));
+    if (!tooltip.empty()) format.setToolTip(AnsiToQt(tooltip));
+    cursor.mergeCharFormat(format);
+}
+
+std::vector<TMarkedRange> TMemo::MarkedRanges() const {
+    std::vector<TMarkedRange> ranges;
+    if (Held()) return ranges;
+    for (QTextBlock block = Bare()->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(kMarkProperty)) continue;
+            TMarkedRange range{block.blockNumber(), fragment.position() - block.position(), fragment.length(),
+                               static_cast<TMarkKind>(format.intProperty(kMarkProperty)),
+                               QtToAnsi(format.toolTip())};
+            // Two fragments of one mark side by side are one stretch.
+            if (!ranges.empty()) {
+                TMarkedRange& last = ranges.back();
+                if (last.Line == range.Line && last.Start + last.Length == range.Start &&
+                    last.Kind == range.Kind && last.Tooltip == range.Tooltip) {
+                    last.Length += range.Length;
+                    continue;
+                }
+            }
+            ranges.push_back(std::move(range));
+        }
+    }
+    return ranges;
 }

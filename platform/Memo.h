@@ -21,6 +21,21 @@ struct TMemoAction {
     std::function<void()> Run;
 };
 
+// How a marked stretch of a memo's text stands out; the text itself stays as it is.
+enum class TMarkKind {
+    Typed, // bold, underlined, blue
+    Drawn, // italic, grey
+};
+
+// A marked stretch: a stored line of the text (from 0), the first character of the stretch in it
+// (from 0) and its length, all in characters of the code page.
+struct TMarkedRange {
+    int Line, Start, Length;
+    TMarkKind Kind;
+    std::string Tooltip;
+    bool operator==(const TMarkedRange&) const = default;
+};
+
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TMemo& memo) : m_memo(memo) {}
@@ -62,7 +77,11 @@ public:
     void LoadFromFile(const std::string& fileName);
     // Writes the whole text byte for byte. The file is replaced whole or not at all:
     // "Cannot create file %s" when it cannot be created, "Stream write error" when a write fails.
+    // A text of more than MaxFileText bytes is refused with "Text greater than 32K", the file
+    // left as it was: it could not be read back.
     void SaveToFile(const std::string& fileName) const;
+    // "Text greater than 32K" when the text, its breaks CR LF, is longer than a story file may be.
+    void CheckFileSize() const;
 
     // The box itself, holding the memo's text.
     QPlainTextEdit* Editor() const;
@@ -84,6 +103,12 @@ public:
     // "Cannot print %s", the heading, when the printer failed).
     std::string PrintedPdf(std::string_view heading, const TControl& headingLook) const;
     bool PrintWithHeading(std::string_view heading, const TControl& headingLook) const;
+    // Marks a stretch of a stored line as a character format of the box's own document, with a
+    // tooltip where one is given; a stretch past the line's end is cut to it. What the text
+    // reads, copies and saves as does not change. A new text takes every mark away.
+    void MarkRange(int line, int start, int length, TMarkKind kind, std::string_view tooltip = {});
+    // Every marked stretch, in the order of the text.
+    std::vector<TMarkedRange> MarkedRanges() const;
 
 protected:
     void SetDesignText(const char* text) override { SetText(text ? text : ""); }

@@ -14,37 +14,22 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
+#include <pwd.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rtl {
 
 namespace {
 
-// Freed memory is kept for the next use, set as the program loads, before anything is allocated:
-// the free room at the top of the heap goes back to the system only past 4 MiB. Fixing that also
-// fixes the size from which a block is mapped on its own, and unmapped when freed, at 128 KiB; a
-// play's larger blocks of up to 256 KiB come from the heap too, so only a large word file's list
-// is mapped.
-const bool g_freedMemoryKept = [] {
-#ifdef __GLIBC__
-    ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
-#endif
-    return true;
-}();
-
 // Read-only is decided by the mode bits alone, whoever runs the program.
 bool GrantsWrite(mode_t mode) {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-}
-
-bool StatOf(const std::string& name, struct stat& st) {
-    return ::stat(NativeName(name).c_str(), &st) == 0;
 }
 
 struct Search {
@@ -92,7 +77,7 @@ int Fault(TFileCall call, const std::string& native) {
 // Opens a name, links followed, without blocking: a pipe with no writer cannot hold the
 // program. A regular file reads and writes the same either way, so the flag stays.
 int OpenNonBlocking(const std::string& native, int access) {
-    if (int fault = Fault(TFileCall::OpenForReading, native)) return -fault;
+    if (int fault = Fault(TFileCall::Open, native)) return -fault;
     int fd = ::open(native.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     return fd < 0 ? -errno : fd;
 }
@@ -155,19 +140,47 @@ bool SyncFolderOf(const std::string& native) {
     return SyncFolder(FolderOf(native));
 }
 
-// The name a file is written under beside `base` until it is moved over it: "." + base + "."
-// and six letters or digits. Returns the base of such a name, or empty.
+// The same for a folder named as itself.
+bool SyncNamedFolder(const std::string& folder) {
+    return Fault(TFileCall::SyncFolder, folder) == 0 && SyncFolder(folder);
+}
+
+// A lock on a file or folder this process is making, so the sweep at another start leaves it. A
+// file system that has no locks still takes the file: the sweep, which cannot lock either, then
+// removes nothing there.
+bool LockMade(int fd, const std::string& native, int& error) {
+    error = Fault(TFileCall::Lock, native);
+    if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) error = 0;
+    return error == 0;
+}
+
+// A lock on what a killed save or start may have left, taken only where nothing holds it.
+bool LockLeftover(int fd, const std::string& native) {
+    return Fault(TFileCall::Lock, native) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// The name a file or folder has beside `base` while it is being made: "." + base + the mark
+// ".quazzle-temp-" and six letters or digits. The mark says the name is the program's own: only
+// names of that shape are ever swept, never a user's ".ZOO.DAT.backup".
 constexpr std::size_t kTagLength = 6;
+constexpr std::string_view kTempMark = ".quazzle-temp-";
 bool IsTagCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
+// The base of such a name, or empty.
 std::string LeftoverOf(const std::string& raw) {
-    if (raw.size() < kTagLength + 3 || raw[0] != '.') return {};
-    std::size_t dot = raw.size() - kTagLength - 1;
-    if (raw[dot] != '.') return {};
-    for (std::size_t i = dot + 1; i < raw.size(); ++i)
+    const std::size_t tail = kTempMark.size() + kTagLength;
+    if (raw.size() < tail + 2 || raw[0] != '.') return {};
+    const std::size_t mark = raw.size() - tail;
+    if (std::string_view(raw).substr(mark, kTempMark.size()) != kTempMark) return {};
+    for (std::size_t i = mark + kTempMark.size(); i < raw.size(); ++i)
         if (!IsTagCharacter(raw[i])) return {};
-    return raw.substr(1, dot - 1);
+    return raw.substr(1, mark - 1);
+}
+// The name for `base` with the tag left as "XXXXXX", as mkdtemp takes it.
+std::string TempNameOf(const std::string& base, const std::string& tag) {
+    return "." + base + std::string(kTempMark) + tag;
 }
 
 std::string NewTag() {
@@ -184,6 +197,28 @@ std::string NewTag() {
 bool CanLinkUnnamedFiles() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
     return can;
+}
+
+// Every extended attribute of one open file given to another; false when one cannot be read or
+// set (a file system without them counts as having none).
+bool CopyExtendedAttributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<std::size_t>(size));
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0) return false;
+        value.resize(static_cast<std::size_t>(length));
+        length = ::fgetxattr(from, name, value.data(), value.size());
+        if (length < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0)
+            return false;
+    }
+    return true;
 }
 
 // A handle closed when it goes out of scope.
@@ -237,8 +272,10 @@ public:
     }
     int Error() const { return m_error; }
 
-    // The old file's owner, group and mode; false where this process cannot give them.
-    bool TakeOwnerAndMode(const struct stat& old) {
+    // The old file's owner, group, mode and extended attributes (a POSIX ACL among them); false
+    // where this process cannot give them all.
+    bool TakeAttributesOf(int oldFd, const struct stat& old) {
+        if (Fault(TFileCall::Attributes, m_native) != 0) return false;
         struct stat now {};
         if (::fstat(m_fd, &now) != 0) return false;
         if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
@@ -246,7 +283,7 @@ public:
             if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) return false;
         }
         SetMode(old.st_mode & 07777);
-        return true;
+        return CopyExtendedAttributes(oldFd, m_fd);
     }
     void SetMode(mode_t mode) { ::fchmod(m_fd, mode); }
 
@@ -257,7 +294,9 @@ public:
         return true;
     }
 
-    // Moves the complete file over the name, replacing what is there.
+    // Moves the complete file over the name, replacing what is there. An unnamed file is named
+    // first: only rename replaces a name, and it moves only a file that has one (linkat, which
+    // gives an unnamed file its name, never replaces one).
     bool MoveOver() {
         if (m_name.empty() && !Name()) return false;
         if (Fault(TFileCall::Rename, m_native) != 0 || ::rename(m_name.c_str(), m_native.c_str()) != 0)
@@ -292,14 +331,14 @@ private:
     }
     bool Lock() {
         // Unnamed, nobody else can reach it yet; named, only the sweep would look.
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) return Failed(errno);
-        return true;
+        int error = 0;
+        return LockMade(m_fd, m_native, error) || Failed(error);
     }
     std::string TempName() const {
         std::size_t slash = m_native.rfind('/');
         std::string folder = slash == std::string::npos ? std::string() : m_native.substr(0, slash + 1);
         std::string base = slash == std::string::npos ? m_native : m_native.substr(slash + 1);
-        return folder + "." + base + "." + NewTag();
+        return folder + TempNameOf(base, NewTag());
     }
     int LinkUnnamed(const std::string& native) {
         std::string self = "/proc/self/fd/" + std::to_string(m_fd);
@@ -325,13 +364,146 @@ private:
     int m_error = 0;
 };
 
-// Rewrites the file open as `fd` with the bytes. The new bytes go over the old ones first and the
-// file is cut to their length after, so no room beyond the larger of the two is ever needed.
-void RewriteInPlace(int fd, std::string_view bytes, const std::string& native) {
-    bool written = ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes, native) &&
-                   ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-    bool synced = written && Fault(TFileCall::Sync, native) == 0 && ::fsync(fd) == 0;
+// Room on the disk for a file of `newSize` bytes, taken before a byte of the old text is
+// overwritten; where it cannot be had, the file is cut back to its old length and keeps its text.
+bool ReserveRoom(int fd, off_t oldSize, off_t newSize, const std::string& native) {
+    if (newSize <= oldSize) return true;
+    // Where the file system keeps no such reservations the library writes the new room out itself.
+    int error = Fault(TFileCall::Reserve, native);
+    if (error == 0) error = ::posix_fallocate(fd, oldSize, newSize - oldSize);
+    if (error == 0) return true;
+    (void)::ftruncate(fd, oldSize);
+    return false;
+}
+
+// Rewrites the file open as `fd` (`oldSize` bytes long) with the bytes. The room for them is
+// reserved first, so a full disk fails the save with the old text whole. The new bytes then go
+// over the old ones, a NUL after them where the old text was longer, and the file is cut to their
+// length: a kill before the cut leaves the new text and a NUL, and a text ends at its first NUL.
+void RewriteInPlace(int fd, off_t oldSize, std::string_view bytes, const std::string& native) {
+    const off_t newSize = static_cast<off_t>(bytes.size());
+    const bool shorter = newSize < oldSize;
+    bool written = ReserveRoom(fd, oldSize, newSize, native) && ::lseek(fd, 0, SEEK_SET) == 0 &&
+                   WriteAll(fd, bytes, native) && (!shorter || WriteAll(fd, std::string_view("", 1), native));
+    bool cut = written && Fault(TFileCall::Cut, native) == 0 && ::ftruncate(fd, newSize) == 0;
+    bool synced = cut && Fault(TFileCall::Sync, native) == 0 && ::fsync(fd) == 0;
     if (!synced) RaiseError("Stream write error");
+}
+
+// The last part of a path.
+std::string BaseOf(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The entries of a folder but "." and ".."; false when it cannot be read.
+bool EntriesOf(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Whether a folder holds nothing but the mark, if that.
+bool HoldsAtMost(const std::string& folder, const std::string& mark) {
+    std::vector<std::string> names;
+    return EntriesOf(folder, names) &&
+           std::all_of(names.begin(), names.end(), [&](const std::string& name) { return name == mark; });
+}
+
+// A folder open as a handle; `why` gets the errno when it cannot be.
+int OpenFolder(const std::string& native, int& why, int flags = 0) {
+    why = Fault(TFileCall::Open, native);
+    if (why != 0) return -1;
+    int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    if (fd < 0) why = errno;
+    return fd;
+}
+
+// The mark file, empty, made where nothing of its name is. 0, or the errno.
+int MakeMark(const std::string& native) {
+    if (int fault = Fault(TFileCall::CreateBeside, native)) return fault;
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode());
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+// A made folder's mode: the one a new folder takes.
+int GiveFolderMode(const std::string& native) {
+    if (int fault = Fault(TFileCall::Attributes, native)) return fault;
+    return ::chmod(native.c_str(), CreationMode(0777)) == 0 ? 0 : errno;
+}
+
+// Syncs an open folder, so the names in it reach the disk; one that keeps none counts as synced.
+int SyncOpenFolder(int fd, const std::string& native) {
+    if (int fault = Fault(TFileCall::Sync, native)) return fault;
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+// A folder made in place has this mode until its mark is in: private and sticky, which no one
+// gives a folder of their own, so a start killed before the mark went in is known by it.
+constexpr mode_t kUnfinishedMode = S_ISVTX | S_IRWXU;
+
+// Gives a folder made in place its mark, then its mode, and syncs it.
+int FinishInPlace(const std::string& path, const std::string& mark) {
+    int why = MakeMark(JoinPath(path, mark));
+    if (why == EEXIST) why = 0; // another start got there first
+    if (why == 0) why = GiveFolderMode(path);
+    if (why != 0) return why;
+    TOpenHandle folder(OpenFolder(path, why));
+    if (why == 0) why = SyncOpenFolder(folder.Get(), path);
+    return why;
+}
+
+// Makes the folder under its own name, never over anything there: a folder made so is known as
+// unfinished by its mode until it holds its mark.
+int MakeMarkedInPlace(const std::string& path, const std::string& mark) {
+    if (int fault = Fault(TFileCall::CreateBeside, path)) return fault;
+    if (::mkdir(path.c_str(), kUnfinishedMode) != 0) return errno;
+    int why = FinishInPlace(path, mark);
+    if (why != 0) {
+        ::unlink(JoinPath(path, mark).c_str());
+        ::rmdir(path.c_str());
+        return why;
+    }
+    return SyncNamedFolder(FolderOf(path)) ? 0 : EIO;
+}
+
+// Removes the hidden folders a killed making of `base` left in `parent`: holding the mark at most,
+// and no start making one now (that start holds its lock).
+void SweepUnmadeFolders(const std::string& parent, const std::string& base, const std::string& mark) {
+    std::vector<std::string> names;
+    if (!EntriesOf(parent, names)) return;
+    bool removed = false;
+    for (const std::string& name : names) {
+        if (LeftoverOf(name) != base) continue;
+        const std::string path = JoinPath(parent, name);
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0 || !S_ISDIR(named.st_mode) || !HoldsAtMost(path, mark))
+            continue;
+        int why = 0;
+        TOpenHandle folder(OpenFolder(path, why, O_NOFOLLOW));
+        if (why != 0) continue;
+        // Still the folder of that name, once locked: a making that took its name since keeps it.
+        struct stat held {};
+        struct stat now {};
+        if (!LockLeftover(folder.Get(), path) || ::fstat(folder.Get(), &held) != 0 ||
+            ::lstat(path.c_str(), &now) != 0 || now.st_dev != held.st_dev || now.st_ino != held.st_ino ||
+            Fault(TFileCall::Erase, path) != 0)
+            continue;
+        ::unlinkat(folder.Get(), mark.c_str(), 0);
+        removed = ::rmdir(path.c_str()) == 0 || removed;
+    }
+    if (removed) SyncNamedFolder(parent);
 }
 
 std::mt19937_64& Generator() {
@@ -380,9 +552,14 @@ int CloseFile(int handle) {
     return ::close(handle) == 0 ? 0 : -errno;
 }
 
-bool EraseFile(const std::string& name) {
+TErased EraseFile(const std::string& name) {
     std::string native = NativeName(name);
-    return ::unlink(native.c_str()) == 0 && SyncFolderOf(native);
+    if (int fault = Fault(TFileCall::Erase, native)) {
+        errno = fault;
+        return TErased::No;
+    }
+    if (::unlink(native.c_str()) != 0) return TErased::No;
+    return SyncFolderOf(native) ? TErased::Yes : TErased::NotSynced;
 }
 
 bool Exists(const std::string& name) {
@@ -390,14 +567,9 @@ bool Exists(const std::string& name) {
     return ::lstat(NativeName(name).c_str(), &st) == 0;
 }
 
-bool IsDirectory(const std::string& name) {
-    struct stat st {};
-    return StatOf(name, st) && S_ISDIR(st.st_mode);
-}
-
-bool IsReadOnlyFile(const std::string& name) {
-    struct stat st {};
-    return StatOf(name, st) && !S_ISDIR(st.st_mode) && !GrantsWrite(st.st_mode);
+bool MayWrite(const std::string& name) {
+    int handle = OpenReadWrite(name);
+    return handle >= 0 && CloseFile(handle) == 0;
 }
 
 int FindFirst(const std::string& pattern, int attr, TSearchRec& rec) {
@@ -457,7 +629,7 @@ void ReplaceWholeFile(const std::string& name, std::string_view bytes) {
         // Never replace what is not a plain file, nor one this user could not have opened for
         // reading and writing: its list would have shown empty, and the save would put that in
         // place of its words. The kernel judges, for whoever runs the program.
-        inPlace = GrantsWrite(old.st_mode) ? OpenRegular(target, O_RDWR) : -EACCES;
+        inPlace = GrantsWrite(old.st_mode) ? OpenRegular(target, O_RDWR, &old) : -EACCES;
         if (inPlace < 0) RaiseError("Cannot create file %s", name);
     }
     TOpenHandle oldFile(inPlace);
@@ -466,16 +638,16 @@ void ReplaceWholeFile(const std::string& name, std::string_view bytes) {
     if (!beside.Open()) {
         // A folder that refuses new files may still hold a file this user may write.
         if (exists && (beside.Error() == EACCES || beside.Error() == EPERM)) {
-            RewriteInPlace(oldFile.Get(), bytes, target);
+            RewriteInPlace(oldFile.Get(), old.st_size, bytes, target);
             return;
         }
         RaiseError("Cannot create file %s", name);
     }
-    if (exists && !beside.TakeOwnerAndMode(old)) {
+    if (exists && !beside.TakeAttributesOf(oldFile.Get(), old)) {
         // A new file would belong to someone else than the old one (a file shared through its
-        // group): the old one is rewritten, so its owner and group stay.
+        // group), or lose an attribute of it: the old one is rewritten, so it keeps them all.
         beside.Discard();
-        RewriteInPlace(oldFile.Get(), bytes, target);
+        RewriteInPlace(oldFile.Get(), old.st_size, bytes, target);
         return;
     }
     if (!exists) beside.SetMode(NewFileMode());
@@ -506,18 +678,18 @@ int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
         std::string base = LeftoverOf(raw);
         if (base.empty() || !ours(base)) continue;
         // Only a file no save holds any more: a save under way keeps its lock on it.
-        int fd = ::open(raw.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd = OpenNonBlocking(raw, O_RDONLY | O_NOFOLLOW);
         if (fd < 0) continue;
-        struct stat held {
-        }, named{};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        struct stat held;
+        struct stat named;
+        if (LockLeftover(fd, raw) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
             ::lstat(raw.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-            ::unlink(raw.c_str()) == 0)
+            Fault(TFileCall::Erase, raw) == 0 && ::unlink(raw.c_str()) == 0)
             ++removed;
         ::close(fd);
     }
     ::closedir(dir);
-    if (removed > 0) SyncFolderOf("./.");
+    if (removed > 0) SyncNamedFolder(".");
     return removed;
 }
 
@@ -537,6 +709,65 @@ bool SyncFolder(const std::string& folder) {
     bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return synced;
+}
+
+int MakeFolder(const std::string& path) {
+    if (int fault = Fault(TFileCall::CreateBeside, path)) return fault;
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int EnterFolder(const std::string& path) {
+    if (int fault = Fault(TFileCall::Open, path)) return fault;
+    return ::chdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int MakeMarkedFolder(const std::string& path, const std::string& mark) {
+    const std::string parent = FolderOf(path);
+    const std::string base = BaseOf(path);
+    SweepUnmadeFolders(parent, base, mark);
+    if (int fault = Fault(TFileCall::CreateBeside, path)) return fault;
+    std::string temp = JoinPath(parent, TempNameOf(base, "XXXXXX"));
+    if (!::mkdtemp(temp.data())) return errno;
+    int why = 0;
+    TOpenHandle folder(OpenFolder(temp, why));
+    if (why == 0) LockMade(folder.Get(), temp, why);
+    if (why == 0) why = MakeMark(JoinPath(temp, mark));
+    if (why == 0) why = GiveFolderMode(temp);
+    if (why == 0) why = SyncOpenFolder(folder.Get(), temp);
+    if (why == 0) {
+        why = Fault(TFileCall::Rename, path);
+        if (why == 0 && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+            why = errno;
+    }
+    if (why != 0) {
+        ::unlink(JoinPath(temp, mark).c_str());
+        ::rmdir(temp.c_str());
+    }
+    folder.Close();
+    // A file system that cannot rename without replacing (some FUSE ones) has it made in place.
+    if (why == EINVAL) return MakeMarkedInPlace(path, mark);
+    if (why == 0 && !SyncNamedFolder(parent)) why = EIO;
+    return why;
+}
+
+bool FinishMarkedFolder(const std::string& path, const std::string& mark) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != kUnfinishedMode || !HoldsAtMost(path, mark))
+        return false;
+    return FinishInPlace(path, mark) == 0;
+}
+
+std::string UserHome() {
+    const passwd* user = ::getpwuid(::getuid());
+    return user && user->pw_dir ? user->pw_dir : "";
+}
+
+bool HoldsOwnMark(const std::string& mark) {
+    struct stat file {};
+    struct stat folder {};
+    return ::lstat(mark.c_str(), &file) == 0 && S_ISREG(file.st_mode) && ::stat(".", &folder) == 0 &&
+           folder.st_uid == ::geteuid();
 }
 
 std::string IntToStr(long long value) {

@@ -28,14 +28,15 @@ std::string NativeName(const std::string& name);
 int OpenReadWrite(const std::string& name, long long* size = nullptr);
 // 0 when the handle closed cleanly.
 int CloseFile(int handle);
-// True when the file was erased and its folder synced, so it stays erased after a power cut;
-// callers that drop the result may.
-bool EraseFile(const std::string& name);
+// What an erase came to: the file erased and its folder synced, so it stays erased after a power
+// cut; not erased (errno says why); or erased with its folder's sync failed. Callers that drop
+// the result may.
+enum class TErased { Yes, No, NotSynced };
+TErased EraseFile(const std::string& name);
 // Whether a name is there at all (file, directory or anything else).
 bool Exists(const std::string& name);
-bool IsDirectory(const std::string& name);
-// True when the file exists and its mode grants no write permission to anyone.
-bool IsReadOnlyFile(const std::string& name);
+// Whether this process may change the file, judged as a save judges it: OpenReadWrite opens it.
+bool MayWrite(const std::string& name);
 
 // Attribute bits of a found entry.
 enum : int {
@@ -109,15 +110,54 @@ mode_t CreationMode(mode_t mode);
 // file system that keeps no folder to sync counts as synced.
 bool SyncFolder(const std::string& folder);
 
-// Removes from the current folder what saves killed on the way left behind: files named
-// "." + NAME + "." and six letters or digits, for each NAME that `ours` accepts, that no running
-// save holds. Returns how many went.
+// Makes a folder (a native path) whose parent is there. 0, or the errno of what failed.
+int MakeFolder(const std::string& path);
+// Makes it the current folder. 0, or the errno of what failed.
+int EnterFolder(const std::string& path);
+// Makes the last part of a path (native, its parent there) holding the file `mark` from the
+// moment it has its name, so no one finds it there unmarked: it is built under a hidden name
+// beside ("." + its name + ".quazzle-temp-" and six letters or digits, locked while it is built)
+// and then takes its own, never over anything there. Where the file system cannot rename that
+// way, it is made under its name with the mode 01700 (private and sticky, which no one gives a
+// folder of their own) until the mark is in: FinishMarkedFolder knows it by that. Hidden folders a killed
+// making left are swept first. 0, or the errno of what failed; EEXIST when something took the name first.
+int MakeMarkedFolder(const std::string& path, const std::string& mark);
+// A folder a killed making left under its own name (this process's, of the mode 01700, holding
+// nothing but the mark) is given the mark and its mode. True when it was one.
+bool FinishMarkedFolder(const std::string& path, const std::string& mark);
+// The home folder of this process's user in the password database (a native path), or empty.
+std::string UserHome();
+// Whether the current folder is this process's own and holds `mark` as a regular file: a mark
+// in someone else's folder is not the program's to act on.
+bool HoldsOwnMark(const std::string& mark);
+
+// Removes from the current folder what saves killed on the way left behind: regular files named
+// "." + NAME + ".quazzle-temp-" and six letters or digits, for each NAME that `ours` accepts,
+// that no running save holds (a file that cannot be locked, on a file system without locks, is
+// kept). Returns how many went.
 int SweepLeftovers(const std::function<bool(const std::string& name)>& ours);
 
 // For tests: a fault put in place of a file call. The seam gets the call and the file's name as
-// the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is), and
-// returns 0 to let the call go on or an errno value to fail it.
-enum class TFileCall { OpenForReading, Read, CreateBeside, Write, Sync, Rename, SyncFolder };
+// the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is, or the
+// folder itself where no file is meant: the sweep's ".", a made folder's parent), and
+// returns 0 to let the call go on or an errno value to fail it. `Open` is every open, for
+// reading or writing, of a file or a folder; `Reserve` takes the room of a rewrite in place,
+// `Cut` gives it its length; `Attributes` gives a new file or folder the mode, owner and
+// extended attributes it is to have.
+enum class TFileCall {
+    Open,
+    Read,
+    CreateBeside,
+    Lock,
+    Attributes,
+    Reserve,
+    Write,
+    Cut,
+    Sync,
+    Rename,
+    Erase,
+    SyncFolder
+};
 using TFileFaultSeam = std::function<int(TFileCall call, const std::string& nativeName)>;
 // An empty seam takes the faults away.
 void SetFileFaultSeam(TFileFaultSeam seam);

@@ -9,9 +9,10 @@
 # (a sound server of their own, its recorder, a sound measurer) and of its PDF file need.
 set -euo pipefail
 
-# Debian's text-to-speech CMake package asks for the QML integration's, which qt6-declarative-dev
-# brings; the flite voice reads a story aloud where no speech service runs.
-default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+# libxcb1-dev: the chooser sets its X11 window type itself. Debian's text-to-speech CMake package
+# asks for the QML integration's, which qt6-declarative-dev brings; the flite voice reads a story
+# aloud where no speech service runs.
+default_pkgs=(cmake g++ make qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libgmock-dev libbenchmark-dev
               fonts-dejavu-core qt6-speech-dev qt6-declarative-dev qt6-speech-flite-plugin
               qt6-speech-speechd-plugin)
 # Two window managers of different frames: openbox for the real-window check, fluxbox for its

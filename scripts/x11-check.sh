@@ -3,14 +3,18 @@
 # program in a fresh working directory holding the sample data. Checks that the window "Quazzle"
 # appears on the help screen with the program's icon, that Alt+R plays a story onto the result
 # screen (the filled text is read back through the clipboard with Ctrl+A, Ctrl+C), that both
-# screenshots show something, that the story chooser opens at its place and follows the program's
+# screenshots show something, that the story chooser opens at its place with a frame of only a
+# title and a Close (its hints, and the actions openbox allows it) and follows the program's
 # activation rule (a click on the main window closes it, a message box over it does not), that the
 # plain message box is centred on the screen by its own frame, that "&Help" from the word list
 # screen keeps the word type box in sight, that the window sizes both ways with its controls in
 # place, and that "&Exit" from the keyboard ends the program; that with --ask a story is asked
 # for word by word, answered by typing and Enter, and filled with the words typed, writing
-# nothing; then, under fluxbox, a window manager of other frames, that the message box is centred
-# there too.
+# nothing; that with --ask --players an answer is mended with "&Back", a menu command in the
+# middle asks first and Escape keeps the play, and the story read back is the answers'; that
+# Ctrl+A, Ctrl+C right after a play copy the story's no-break spaces as they are; then, under
+# fluxbox, a window manager of other frames, that the message box is centred there too and that
+# the chooser's frame has no minimise or maximise box there either.
 #   scripts/x11-check.sh [--save-docs] [--out DIR] PROGRAM
 # --save-docs copies the screenshots to docs/ for the README. Exits 77 when a tool is missing.
 set -euo pipefail
@@ -247,6 +251,41 @@ wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story choose
 read -r cx cy _ _ <<<"$(outer_of "$(windows_named 'CHOOSE STORY ' | head -n 1)")"
 near "$cx" 122 && near "$cy" 108 || fail "the story chooser's outer corner is at $cx,$cy, not 122,108"
 echo "x11-check: story chooser at $cx,$cy"
+
+# --- the chooser's frame: a title and a Close, no minimise or maximise box
+
+# What the program asks for, and what the window manager made of it: Motif functions and
+# decorations without either box, a fixed size, and the window type $2 (under openbox, which takes
+# only the type for those two buttons, a toolbar's with the dialog's after it); the actions the
+# window manager allows, without either. $1 names the window manager.
+expect_chooser_frame() {
+    local chooser hints allowed action mwm_flags mwm_functions mwm_decorations
+    chooser="$(windows_named 'CHOOSE STORY ' | head -n 1)"
+    hints="$(xprop -id "$chooser" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS WM_NORMAL_HINTS)" ||
+        fail "cannot read the story chooser's hints under $1"
+    grep -qx "_NET_WM_WINDOW_TYPE(ATOM) = $2" <<<"$hints" ||
+        fail "the story chooser's window type under $1: $(grep '^_NET_WM_WINDOW_TYPE' <<<"$hints")"
+    read -r mwm_flags mwm_functions mwm_decorations _ < <(sed -n 's/^_MOTIF_WM_HINTS([^)]*) = //p' <<<"$hints" | tr -d ,)
+    [ -n "$mwm_flags" ] || fail "the story chooser has no Motif hints"
+    # Flags: functions 1, decorations 2. Functions: minimise 8, maximise 16, close 32.
+    # Decorations: all 1, title 8, minimise 32, maximise 64.
+    [ $((mwm_flags & 3)) -eq 3 ] || fail "the Motif hints give not both functions and decorations: $mwm_flags"
+    [ $((mwm_functions & 0x19)) -eq 0 ] && [ $((mwm_functions & 0x20)) -ne 0 ] ||
+        fail "the Motif functions of the story chooser are $mwm_functions"
+    [ $((mwm_decorations & 0x61)) -eq 0 ] && [ $((mwm_decorations & 0x08)) -ne 0 ] ||
+        fail "the Motif decorations of the story chooser are $mwm_decorations"
+    allowed="$(grep '^_NET_WM_ALLOWED_ACTIONS' <<<"$hints")" || fail "$1 tells no allowed actions of the chooser"
+    for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE FULLSCREEN; do
+        if grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed"; then fail "$1 lets the story chooser $action: $allowed"; fi
+    done
+    for action in CLOSE MOVE; do
+        grep -q "_NET_WM_ACTION_$action\b" <<<"$allowed" || fail "$1 does not let the story chooser $action: $allowed"
+    done
+    grep -q 'program specified minimum size: 337 by 282' <<<"$hints" &&
+        grep -q 'program specified maximum size: 337 by 282' <<<"$hints" || fail "the story chooser's size is not fixed"
+    echo "x11-check: under $1 the story chooser's frame allows only moving and closing"
+}
+expect_chooser_frame openbox "_NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG"
 click_main_closes_chooser
 
 # --- a message box over the chooser does not count as leaving it
@@ -397,21 +436,35 @@ printf 'jump\r\n' >"$work/ask/wordlist.1"
 printf 'The *noun* likes to *verb*.\r\n' >"$work/ask/ASK.DAT"
 folder_state() { (cd "$work/ask" && ls -lA --time-style=+%s.%N && cat ./*); }
 ask_before="$(folder_state)"
-(
-    cd "$work/ask"
-    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-    exec "$program" --ask
-) >"$work/program.log" 2>&1 &
-app_pid=$!
-if ! wait_until 20 shown_or_ended Quazzle || ended; then
-    fail "no window titled Quazzle appeared with --ask"
-fi
-wid="$(windows_named Quazzle | head -n 1)"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-wait_until 10 is_active || fail "the window did not become active with --ask"
-geometry="$(xwininfo -id "$wid")"
-X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
-WIDTH="$(field Width)" HEIGHT="$(field Height)"
+# The program in the folder $1 with the options after it, its window active and measured.
+start_in() {
+    local folder="$1"
+    shift
+    (
+        cd "$folder"
+        export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+        exec "$program" "$@"
+    ) >"$work/program.log" 2>&1 &
+    app_pid=$!
+    if ! wait_until 20 shown_or_ended Quazzle || ended; then
+        fail "no window titled Quazzle appeared with $*"
+    fi
+    wid="$(windows_named Quazzle | head -n 1)"
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    wait_until 10 is_active || fail "the window did not become active with $*"
+    geometry="$(xwininfo -id "$wid")"
+    X="$(field 'Absolute upper-left X')" Y="$(field 'Absolute upper-left Y')"
+    WIDTH="$(field Width)" HEIGHT="$(field Height)"
+}
+# The story on the result screen, copied from the box; $1 names it in the message.
+story_copied() {
+    xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
+    printf '' | xclip -selection clipboard
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    wait_until 5 copied || fail "nothing of $1 came through the clipboard"
+    xclip -o -selection clipboard | tr -d '\r'
+}
+start_in "$work/ask" --ask
 # The star-word's blue band, right of the entry, below the menu bar: one column read at once.
 band_seen() {
     import -window root -crop "1x80+$((X + 420))+$((Y + 140))" +repage -depth 8 txt:- | grep -qi '#0000FF'
@@ -430,11 +483,7 @@ xdotool key --clearmodifiers Return
 wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
     fail "the second Enter did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
 band_seen && fail "the blue band stays on the result screen"
-xdotool mousemove "$((X + 300))" "$((Y + 250))" click 1
-printf '' | xclip -selection clipboard
-xdotool key --clearmodifiers ctrl+a ctrl+c
-wait_until 5 copied || fail "nothing of the asked story came through the clipboard"
-asked="$(xclip -o -selection clipboard | tr -d '\r')"
+asked="$(story_copied "the asked story")"
 [ "$asked" = "The  ZEBRA  likes to  DANCE ." ] || fail "the asked story reads: $asked"
 [ "$(folder_state)" = "$ask_before" ] || fail "the asked play changed its folder"
 echo "x11-check: --ask filled \"$asked\" with the two words typed"
@@ -443,6 +492,83 @@ if [ "$save_docs" -eq 1 ]; then
     echo "x11-check: saved docs/screenshot-ask.png"
 fi
 exit_from_keyboard "the program started with --ask"
+
+# --- --ask --players: the start screen says so, "&Back" mends an answer, a menu command asks
+# first (Escape keeps the play), and the result shows the players' words marked
+
+mkdir "$work/turns"
+printf 'noun\r\nverb\r\n' >"$work/turns/wordtype.w"
+printf 'dog\r\n' >"$work/turns/wordlist.0"
+printf 'jump\r\n' >"$work/turns/wordlist.1"
+printf 'The *noun* likes to *verb* and *verb*.\r\n' >"$work/turns/TURNS.DAT"
+start_in "$work/turns" --ask --players Ann,Bob
+shoot "$out/ask-start.png"
+not_blank "$out/ask-start.png"
+xdotool key --clearmodifiers alt+r
+wait_until 10 band_seen || fail "Alt+R with --ask --players did not ask for a word"
+xdotool type --delay 20 zebra
+xdotool key --clearmodifiers Return
+sleep 0.3
+xdotool type --delay 20 dance
+xdotool key --clearmodifiers Return
+sleep 0.3
+# Back to the second question: its answer is in the entry, and is typed over.
+xdotool key --clearmodifiers alt+b
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 sing
+shoot "$out/ask-turns.png"
+not_blank "$out/ask-turns.png"
+xdotool key --clearmodifiers Return
+sleep 0.3
+# A menu command in the middle asks first; Escape says no, and the play goes on.
+xdotool key --clearmodifiers alt+l
+wait_until 10 shown Confirm || fail "Alt+L in the middle of an asked play asked nothing"
+xdotool windowactivate --sync "$(windows_named Confirm | head -n 1)" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Escape
+wait_until 10 gone Confirm || fail "Escape did not close the question"
+sleep 0.5
+shown 'CHOOSE STORY ' && fail "the story chooser opened though the player said no"
+band_seen || fail "Escape on the question ended the asked play"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+wait_until 10 is_active || fail "the window did not become active again after the question"
+# The last answer left empty: drawn, and marked apart from the typed ones.
+xdotool key --clearmodifiers Return
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "the last answer did not bring up the filled story, found $(pixel "$mid_x" "$mid_y")"
+shoot "$out/ask-marked.png"
+not_blank "$out/ask-marked.png"
+turns="$(story_copied "the story played in turns")"
+[ "$turns" = "The  ZEBRA  likes to  SING  and  JUMP ." ] || fail "the story played in turns reads: $turns"
+echo "x11-check: --ask --players with Back and a question kept filled \"$turns\""
+if [ "$save_docs" -eq 1 ]; then
+    cp "$out/ask-turns.png" "$root/docs/screenshot-ask-turns.png"
+    cp "$out/ask-marked.png" "$root/docs/screenshot-ask-marked.png"
+    echo "x11-check: saved docs/screenshot-ask-turns.png and docs/screenshot-ask-marked.png"
+fi
+exit_from_keyboard "the program started with --ask --players"
+
+# --- a copy gives the characters the story box holds, no-break spaces too, the README's way
+
+mkdir "$work/copy"
+printf 'noun\r\n' >"$work/copy/wordtype.w"
+printf 'cat\r\n' >"$work/copy/wordlist.0"
+printf 'A\240*noun* sat\240down.\r\n\200\2405\r\n' >"$work/copy/NBSP.DAT"
+start_in "$work/copy"
+mid_x=$((X + 44)) mid_y=$((Y + 250))
+xdotool key --clearmodifiers alt+r
+wait_until 10 is_colour "$mid_x" "$mid_y" "$white" ||
+    fail "Alt+R did not bring up the story with no-break spaces, found $(pixel "$mid_x" "$mid_y")"
+# After a play the keyboard is in the story: Ctrl+A, Ctrl+C, nothing clicked first.
+printf '' | xclip -selection clipboard
+xdotool key --clearmodifiers ctrl+a ctrl+c
+wait_until 5 copied || fail "Ctrl+A, Ctrl+C right after a play copied nothing"
+xclip -o -selection clipboard -target UTF8_STRING >"$work/nbsp.txt"
+printf 'A\302\240 CAT  sat\302\240down.\n\342\202\254\302\2405\n' >"$work/nbsp.expected"
+cmp -s "$work/nbsp.txt" "$work/nbsp.expected" ||
+    fail "the copied story is, byte by byte: $(od -An -tx1 "$work/nbsp.txt" | tr -s "\n " " ")"
+echo "x11-check: Ctrl+A, Ctrl+C right after a play copied the story with its no-break spaces"
+exit_from_keyboard "the program started for the copy"
 
 # --- the plain message box under a window manager of other frames: the program again, fluxbox
 
@@ -469,5 +595,9 @@ if ! wait_until 20 shown_or_ended Quazzle || ended; then
 fi
 wid="$(windows_named Quazzle | head -n 1)"
 purchase_box_centred fluxbox
+# Fluxbox follows the Motif hints: the dialog's own type, and still a Close.
+xdotool key --clearmodifiers alt+l
+wait_until 10 shown 'CHOOSE STORY ' || fail "Alt+L did not open the story chooser under fluxbox"
+expect_chooser_frame fluxbox "_NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_WINDOW_TYPE_NORMAL"
 
 echo "x11-check: PASS (screenshots in $out)"

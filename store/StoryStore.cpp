@@ -91,13 +91,18 @@ void DeleteStory(TListBox& stories, int position) {
         return;
     }
     std::string file = ExistingStoryFile(name.view());
-    // A file that is still there after a failed erase is reported, and its story stays listed.
-    if (!file.empty() && (rtl::IsReadOnlyFile(file) || !rtl::EraseFile(file))) {
+    // A file this process may not change stays, as a save would leave it, and so does its name; a
+    // file that went takes its name with it, even when its going may not have reached the disk.
+    rtl::TErased erased = file.empty()          ? rtl::TErased::Yes
+                          : rtl::MayWrite(file) ? rtl::EraseFile(file)
+                                                : rtl::TErased::No;
+    if (erased == rtl::TErased::No) {
         stories.SetItemIndex(-1);
         RaiseError("Cannot delete file %s", file);
     }
     stories.Items().Delete(position);
     stories.SetItemIndex(-1);
+    if (erased == rtl::TErased::NotSynced) RaiseError("Stream write error");
 }
 
 bool IsSampleStory(std::string_view name) {

@@ -20,7 +20,9 @@ void AddStory(TListBox& stories, const TMemo& text, const ShortString& name);
 void SaveStory(const TMemo& text, const ShortString& name);
 // Reads the story's file into the memo.
 void LoadStory(TMemo& text, const ShortString& name);
-// Removes the story at a position of the list and erases its file; samples are refused.
+// Removes the story at a position of the list and erases its file; samples are refused. A file
+// this process may not change (as a save judges it) stays listed: "Cannot delete file %s". An
+// erase whose folder could not be synced takes the name out and says "Stream write error".
 void DeleteStory(TListBox& stories, int position);
 bool IsSampleStory(std::string_view name);
 // The file that holds a story: an existing file whose name matches without regard to case,

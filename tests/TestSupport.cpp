@@ -176,18 +176,6 @@ UsingCountWay::~UsingCountWay() {
     UseCountWay(m_before);
 }
 
-const char* CountWayName(TCountWay way) {
-    switch (way) {
-    case TCountWay::Plain:
-        return "plain";
-    case TCountWay::Avx2:
-        return "AVX2";
-    case TCountWay::Avx512:
-        return "AVX-512";
-    }
-    return "?";
-}
-
 void LoadAfterProbe(TItemModel& items, const std::string& fileName) {
     LoadLineFile(items, fileName, ProbeFile(fileName).value_or(TProbe{}));
 }

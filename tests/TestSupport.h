@@ -71,7 +71,7 @@ protected:
 std::vector<std::string> TextLines(const std::string& text);
 
 // Texts whose breaks, blanks, long lines and ends (NUL, Ctrl-Z) fall on and around the edges of
-// the 32- and 64-byte steps and the 2 KiB stretches a vector count takes at a time, and made-up
+// the 32-byte steps and the 2 KiB stretches a vector count takes at a time, and made-up
 // texts of breaks, blanks and letters of every length up to a few steps.
 std::vector<std::string> LineEdgeTexts();
 // While it lives, line counts take the given way (one of those the processor has); then the
@@ -87,8 +87,6 @@ public:
 private:
     TCountWay m_before;
 };
-// The name of a way, for failure messages.
-const char* CountWayName(TCountWay way);
 
 // Loads a line file as the program loads one, after its probe; when the probe finds it absent
 // the load is made all the same, so that its own failure shows.

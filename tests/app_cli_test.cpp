@@ -181,10 +181,95 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_EQ(help.err, "");
     EXPECT_TRUE(help.out.starts_with("Usage: quazzle [options] [FOLDER]\n")) << help.out;
     for (const char* option : {"--help", "--version", "--play <NAME>", "--random", "--seed <N>", "--ask",
-                               "--user-folder", "--init", "FOLDER"})
+                               "--players <NAME,NAME,...>", "--user-folder", "--init", "FOLDER"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(Snapshot(work).empty());
 }
+
+// In the child, after QProcess's pipes: standard output a pipe whose reader has gone, SIGPIPE
+// handled as given.
+void OutputToAClosedPipe(void (*sigpipe)(int)) {
+    ::signal(SIGPIPE, sigpipe);
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(125);
+    ::close(ends[0]);
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+}
+
+// The help says which folders get the samples as the program does it: a window start on a folder
+// that is there already seeds nothing, however empty it is.
+TEST_F(CommandLineTest, TheHelpSaysWhichFoldersGetTheSamples) {
+    Outcome help = Quazzle({"--help"});
+    ASSERT_EQ(help.status, 0);
+    QString text = QString::fromStdString(help.out).simplified();
+    EXPECT_TRUE(text.contains("Only a folder Quazzle makes, or one given to --init that holds none of its "
+                              "files, gets the sample stories and the starter word list"))
+        << help.out;
+    EXPECT_FALSE(text.contains("A new folder")) << help.out;
+}
+
+// Lost output is a failure, said and with status 1, as for the filled story.
+TEST_F(CommandLineTest, HelpAndVersionThatCannotBeWrittenFail) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    for (const char* what : {"help", "version"}) {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), {QStringLiteral("--") + what});
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err,
+                  std::string("quazzle: cannot write the ") + what + ": " + std::strerror(ENOSPC) + "\n");
+    }
+}
+
+// A reader that has gone ends the program by SIGPIPE, as any filter, and nothing is said.
+TEST_F(CommandLineTest, AClosedPipeEndsAPrintedPlayBySigpipe) {
+    CopySamples(work);
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    process.setChildProcessModifier([] { OutputToAClosedPipe(SIG_DFL); });
+    Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), {"--play", "SAMPLEA"});
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(run.err, "");
+}
+
+// A window start where no display can be had: one line that says so, status 2, no folder made.
+struct NoDisplayRow {
+    std::map<std::string, std::string> env; // set in the environment without a display
+};
+using NoDisplayCase = Named<NoDisplayRow>;
+
+class NoDisplayTest : public CommandLineTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+TEST_P(NoDisplayTest, SaysSoInOneLineAndMakesNoFolder) {
+    QProcessEnvironment env = Environment();
+    for (const auto& [name, value] : GetParam().env)
+        env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    for (QStringList arguments :
+         {QStringList{"new"}, QStringList{"--ask", "new"}, QStringList{"--user-folder"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        Outcome run = Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "quazzle: no display was found; --play and --random work without one\n");
+        EXPECT_TRUE(Snapshot(work).empty());
+        EXPECT_TRUE(Snapshot(home).empty());
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(CommandLine, NoDisplayTest, ::testing::Values(
+    NoDisplayCase{"NoneNamed", {}},
+    NoDisplayCase{"EmptyNames", {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}}},
+    // Named, but there is nothing there: the platform fails as it starts.
+    NoDisplayCase{"NoXServerThere", {{{"DISPLAY", ":4711"}}}},
+    NoDisplayCase{"X11ChosenWithoutDisplay", {{{"QT_QPA_PLATFORM", "xcb"}}}},
+    NoDisplayCase{"NoSuchPlatform", {{{"QT_QPA_PLATFORM", "nosuchplatform"}}}}),
+    CaseName());
+// clang-format on
 
 struct UsageCase {
     const char* name;
@@ -211,12 +296,14 @@ const UsageCase kUsageCases[] = {
     {"SeedTooLarge", {"--random", "--seed", "18446744073709551616"},
      "--seed wants one whole number from 0 to 18446744073709551615."},
     {"SeedHex", {"--random", "--seed=0x10"}, "--seed wants one whole number from 0 to 18446744073709551615."},
-    {"SeedTwice", {"--random", "--seed", "1", "--seed", "2"},
-     "--seed wants one whole number from 0 to 18446744073709551615."},
+    {"SeedTwice", {"--random", "--seed", "1", "--seed", "2"}, "--seed can be given only once."},
+    {"SeedTwiceAroundTheMode", {"--seed", "5", "--random", "--seed", "6"}, "--seed can be given only once."},
+    {"SeedEmpty", {"--random", "--seed="}, "--seed wants one whole number from 0 to 18446744073709551615."},
     {"TwoFolders", {"one", "two"}, "Only one FOLDER can be given."},
     {"EmptyFolder", {""}, "The FOLDER is empty."},
     {"FolderAndUserFolder", {"--user-folder", "one"}, "Give either FOLDER or --user-folder, not both."},
     {"AskWithInit", {"--init", "--ask"}, "--ask does not go with --init."},
+    {"PlayersWithoutAsk", {"--random", "--players", "Ann,Bob"}, "--players goes with --ask."},
 };
 // clang-format on
 
@@ -310,6 +397,11 @@ TEST_P(AskedTest, FillsEachStarWordWithItsLine) {
     WriteFile(work / "ASK.DAT", "The *noun* likes to *verb*.\r\nAt the *place* it stays.\r\n");
     fs::create_directory(work / "plain");
     WriteFile(work / "plain" / "PLAIN.DAT", "No stars.\r\n");
+    fs::create_directory(work / "odd");
+    WriteFile(work / "odd" / "wordtype.w", "noun\r\nfruit\r\n");
+    WriteFile(work / "odd" / "wordlist.0", "dog\r\n");
+    WriteFile(work / "odd" / "wordlist.1", "apple\r\n");
+    WriteFile(work / "odd" / "ODD.DAT", "A *Colour* *fruit* *noun*\r\n");
     Files before = Snapshot(work);
     Outcome run = Answered(GetParam().arguments, GetParam().input);
     EXPECT_EQ(run.status, GetParam().status);
@@ -318,7 +410,11 @@ TEST_P(AskedTest, FillsEachStarWordWithItsLine) {
     EXPECT_EQ(Snapshot(work), before);
 }
 
-const std::string kAskPrompts = "NOUN? \nVERB? \nPLACE? \n";
+// Each prompt says how far the play is and what the type means, an em dash before the meaning.
+const std::string kNounPrompt = "NOUN (1 of 3) \xE2\x80\x94 a person, place or thing: \n";
+const std::string kVerbPrompt = "VERB (2 of 3) \xE2\x80\x94 a doing word, something you can do: \n";
+const std::string kPlacePrompt = "PLACE (3 of 3) \xE2\x80\x94 somewhere you can go: \n";
+const std::string kAskPrompts = kNounPrompt + kVerbPrompt + kPlacePrompt;
 const QStringList kPlayAsk = {"--play", "ask", "--ask"};
 
 // clang-format off
@@ -329,22 +425,39 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, AskedTest, ::testing::Values(
         "The  DOG  likes to  JUMP .\nAt the  ZOO  it stays.\n", kAskPrompts}},
     // The end of the input draws every word left, and asks no more.
     AskedCase{"EarlyEndDrawsTheRest", {kPlayAsk, "cat\n",
-        "The  CAT  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \nVERB? \n"}},
+        "The  CAT  likes to  JUMP .\nAt the  PARK  it stays.\n", kNounPrompt + kVerbPrompt}},
     AskedCase{"NoInputAtAll", {kPlayAsk, "",
-        "The  DOG  likes to  JUMP .\nAt the  PARK  it stays.\n", "NOUN? \n"}},
+        "The  DOG  likes to  JUMP .\nAt the  PARK  it stays.\n", kNounPrompt}},
     AskedCase{"LastLineWithoutItsBreak", {kPlayAsk, "cat\nrun",
         "The  CAT  likes to  RUN .\nAt the  PARK  it stays.\n", kAskPrompts}},
     AskedCase{"CrLfLines", {kPlayAsk, "cat\r\nrun\r\nhome\r\n",
         "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
     AskedCase{"LinesBeyondTheStarWordsAreLeft", {kPlayAsk, "a\nb\nc\nd\ne\n",
         "The  A  likes to  B .\nAt the  C  it stays.\n", kAskPrompts}},
-    // UTF-8 in and out; what Windows-1252 cannot hold is left out, as the window's entry refuses it.
-    AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
-        "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n", kAskPrompts}},
+    // UTF-8 in and out; what Windows-1252 cannot hold is left out, as the window's entry refuses it,
+    // and said: each character once, a control character by its number, bytes that are no UTF-8.
+    AskedCase{"Utf8Lines", {kPlayAsk, "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\n\xE2\x82\xAC\n\xF0\x9F\x98\x80\n",
+        "The  CAF\xC3\xA9  likes to  \xE2\x82\xAC .\nAt the  PARK  it stays.\n",
+        kNounPrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xE4\xB8\xAD \xE6\x96\x87\n" +
+        kVerbPrompt + kPlacePrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xF0\x9F\x98\x80\n"}},
+    AskedCase{"BytesThatAreNoUtf8", {kPlayAsk, "ab\xFFz\xC3\n\xC2\x9Fok\xC2\x81\n\xEF\xBF\xBD\n",
+        "The  ABZ  likes to  OK\xC2\x81 .\nAt the  PARK  it stays.\n",
+        kNounPrompt + "quazzle: left out of the answer: bytes that are not UTF-8\n" +
+        kVerbPrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: U+009F\n" +
+        kPlacePrompt + "quazzle: left out of the answer, as Windows-1252 cannot hold them: \xEF\xBF\xBD\n"}},
     AskedCase{"RandomStory", {{"--random", "--ask"}, "cat\nrun\nhome\n",
         "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n", kAskPrompts}},
+    // The players in turn, the first again after the last.
+    AskedCase{"PlayersTakeTurns", {{"--play", "ask", "--ask", "--players", " Ann ,Bob,,"}, "cat\nrun\nhome\n",
+        "The  CAT  likes to  RUN .\nAt the  HOME  it stays.\n",
+        "Ann, " + kNounPrompt + "Bob, " + kVerbPrompt + "Ann, PLACE (3 of 3) \xE2\x80\x94 somewhere you can go: \n"}},
+    // A type not in the type list, and a type of the user's own, which has no meaning to tell.
+    AskedCase{"TypesNotInTheListAndOfTheUsers", {{"--play", "odd", "--ask", "--players", "Ann,Bob", "odd"}, "teal\n",
+        "A  TEAL   APPLE   DOG \n",
+        "Ann, COLOUR (1 of 3) \xE2\x80\x94 a colour, like red or green; not in the word list, an empty answer "
+        "gives UNKNOWN: \nBob, FRUIT (2 of 3): \n"}},
     AskedCase{"NothingToAskFor", {{"--play", "plain", "--ask", "plain"}, "cat\n", "", "Problem with saved game\n", 1}},
-    AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "No story named none\n", 1}}),
+    AskedCase{"NoSuchStory", {{"--play", "none", "--ask"}, "cat\n", "", "quazzle: there is no story named none\n", 1}}),
     CaseName());
 // clang-format on
 
@@ -360,7 +473,8 @@ TEST_F(CommandLineTest, AnAskedPlayDrawsWithTheSeedAsAPlayDoes) {
         Outcome empty = Answered(play + QStringList{"--ask", "--seed", "7"}, QByteArray(100, '\n'));
         EXPECT_EQ(ended.out, drawn.out);
         EXPECT_EQ(empty.out, drawn.out);
-        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '?'), 1) << "asked again after the end";
+        EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << "asked again after the end";
+        EXPECT_EQ(ended.err.rfind(" (1 of ", std::string::npos), ended.err.find(" (1 of ")) << ended.err;
         // Typed words draw nothing: the draws left are the same.
         Outcome again = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");
         Outcome twice = Answered(play + QStringList{"--ask", "--seed", "7"}, "\nfig\n");
@@ -397,7 +511,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 const FailureCase kFailureCases[] = {
     {"RandomWithNoStories", {{"wordtype.w", "noun\r\n"}}, {"--random"}, "No stories currently\n"},
     {"PlayWithNoStories", {}, {"--play", "SAMPLEA"}, "No stories currently\n"},
-    {"StoryNotThere", {{"ZOO.DAT", "A *noun*.\r\n"}}, {"--play", "Zoos"}, "No story named Zoos\n"},
+    {"StoryNotThere", {{"ZOO.DAT", "A *noun*.\r\n"}}, {"--play", "Zoos"}, "quazzle: there is no story named Zoos\n"},
     {"NoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--play", "plain"}, "Problem with saved game\n"},
     {"RandomNoStarWord", {{"PLAIN.DAT", "No stars here.\r\n"}}, {"--random"}, "Problem with saved game\n"},
     {"TooLong", {{"BIG.DAT", kBig}}, {"--play", "BIG"}, "Text greater than 32K.\n"},
@@ -528,16 +642,7 @@ const WriteFailureCase kWriteFailures[] = {
     {{"FullDevice"}, [](QProcess& p) { p.setStandardOutputFile(QStringLiteral("/dev/full")); }, ENOSPC},
     // A pipe whose reader has gone, with SIGPIPE ignored as a shell script may have it: the write
     // fails with EPIPE instead of ending the program. Set up in the child, after QProcess's pipes.
-    {{"ClosedPipe"}, [](QProcess& p) {
-         p.setChildProcessModifier([] {
-             ::signal(SIGPIPE, SIG_IGN);
-             int ends[2];
-             if (::pipe(ends) != 0) ::_exit(125);
-             ::close(ends[0]);
-             ::dup2(ends[1], STDOUT_FILENO);
-             ::close(ends[1]);
-         });
-     }, EPIPE},
+    {{"ClosedPipe"}, [](QProcess& p) { p.setChildProcessModifier([] { OutputToAClosedPipe(SIG_IGN); }); }, EPIPE},
 };
 // clang-format on
 
@@ -669,12 +774,13 @@ protected:
 struct PdfPlayCase : NamedCase {
     QStringList play;
     QByteArray answers;
+    bool marked = false; // the players' words marked on the result: the drawn ones in italics
 };
 
 const PdfPlayCase kPdfPlays[] = {
     {{"SeededSample"}, {"--play", "SAMPLEA", "--seed", "7"}, {}},
     {{"SeededRandom"}, {"--random", "--seed", "42"}, {}},
-    {{"AskedAndSeeded"}, {"--play", "sampleb", "--ask", "--seed", "3"}, "Zoë\n\nkangaroos\n"},
+    {{"AskedAndSeeded"}, {"--play", "sampleb", "--ask", "--seed", "3"}, "Zoë\n\nkangaroos\n", true},
 };
 
 class PdfPlayTest : public ShareCommandTest, public ::testing::WithParamInterface<PdfPlayCase> {};
@@ -698,7 +804,12 @@ TEST_P(PdfPlayTest, ThePdfHoldsWhatThePlayPrintsUnderItsTitle) {
     EXPECT_EQ(text, Words(title + "\n" + printed.out));
     std::vector<TPdfFont> fonts = PdfFonts(Pdf());
     EXPECT_FALSE(fonts.empty());
-    for (const TPdfFont& font : fonts) EXPECT_TRUE(font.Embedded) << font.Name;
+    bool italic = false;
+    for (const TPdfFont& font : fonts) {
+        EXPECT_TRUE(font.Embedded) << font.Name;
+        italic = italic || font.Name.find("Oblique") != std::string::npos;
+    }
+    EXPECT_EQ(italic, GetParam().marked);
     EXPECT_EQ(PdfPages(Pdf()), 1);
     EXPECT_EQ(Snapshot(work), before);
 }

@@ -4,6 +4,7 @@
 #include "tests/TestSupport.h"
 
 #include "app/Folder.h"
+#include "platform/RunTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,7 +292,7 @@ TEST_F(FolderTest, WithoutAnInstallTheSourceSamplesAreUsed) {
 
 namespace {
 
-enum class Before { Missing, Empty, EmptyMarked, WithStory };
+enum class Before { Missing, Empty, EmptyMarked, Unfinished, WithStory };
 
 struct PrepareCase {
     const char* name;
@@ -310,6 +311,7 @@ const PrepareCase kPrepareCases[] = {
     {"NewFolder",                  Before::Missing,     true,  false, true},
     {"ExistingEmptyFolder",        Before::Empty,       true,  false, false},
     {"CutShortRightAfterMaking",   Before::EmptyMarked, true,  false, true},
+    {"KilledWhileMadeUnderItsName", Before::Unfinished, true,  false, true},
     {"MarkedButTheCurrentFolder",  Before::EmptyMarked, false, false, false},
     {"InitOfAnEmptyFolder",        Before::Empty,       true,  true,  true},
     {"InitOfTheCurrentFolder",     Before::Empty,       false, true,  true},
@@ -325,6 +327,10 @@ TEST_P(PrepareTest, SeedsOnlyWhatTheProgramMadeOrWasAskedTo) {
     if (c.place != Before::Missing) fs::create_directory(target);
     if (c.place == Before::EmptyMarked) Put(target / ".quazzle-seeding", "");
     if (c.place == Before::WithStory) Put(target / "MINE.DAT", "My *noun*.\r\n");
+    // What a making under the folder's own name leaves when killed before its mark went in.
+    if (c.place == Before::Unfinished) {
+        ASSERT_EQ(::chmod(target.c_str(), 01700), 0);
+    }
     Files before = Listing(work);
     if (!c.named) {
         ASSERT_EQ(::chdir(target.c_str()), 0);
@@ -377,13 +383,14 @@ TEST_F(FolderTest, AFolderThatCannotBeMadeIsUnusable) {
 
 TEST_F(FolderTest, AFolderMadeBeforeAKillTookItsNameIsSweptAwayByTheNextMaking) {
     // What a start killed between building the folder and naming it leaves: a hidden folder
-    // holding the mark at most.
+    // of the program's temporary shape holding the mark at most.
+    fs::create_directory(work / ".stories.quazzle-temp-AbC123");
+    Put(work / ".stories.quazzle-temp-AbC123" / ".quazzle-seeding", "");
+    fs::create_directory(work / ".stories.quazzle-temp-XyZ789");
+    // Not the program's: it holds something else, or has a name of the user's.
+    fs::create_directory(work / ".stories.quazzle-temp-Other1");
+    Put(work / ".stories.quazzle-temp-Other1" / "keep", "x");
     fs::create_directory(work / ".stories.AbC123");
-    Put(work / ".stories.AbC123" / ".quazzle-seeding", "");
-    fs::create_directory(work / ".stories.XyZ789");
-    // Not the program's: it holds something else, or has another name.
-    fs::create_directory(work / ".stories.Other1");
-    Put(work / ".stories.Other1" / "keep", "x");
     fs::create_directory(work / ".stories.old");
     QString error;
     bool made = false;
@@ -391,28 +398,35 @@ TEST_F(FolderTest, AFolderMadeBeforeAKillTookItsNameIsSweptAwayByTheNextMaking) 
         << error.toStdString();
     EXPECT_TRUE(made);
     Files left = Listing(work);
-    EXPECT_EQ(left.count(".stories.AbC123"), 0u);
-    EXPECT_EQ(left.count(".stories.XyZ789"), 0u);
-    EXPECT_EQ(left.count(".stories.Other1"), 1u);
+    EXPECT_EQ(left.count(".stories.quazzle-temp-AbC123"), 0u);
+    EXPECT_EQ(left.count(".stories.quazzle-temp-XyZ789"), 0u);
+    EXPECT_EQ(left.count(".stories.quazzle-temp-Other1"), 1u);
+    EXPECT_EQ(left.count(".stories.AbC123"), 1u);
     EXPECT_EQ(left.count(".stories.old"), 1u);
     EXPECT_EQ(Listing(work / "stories"), (Files{{".quazzle-seeding", ""}}));
 }
 
 TEST_F(FolderTest, LeftoversOfKilledSavesGoAtTheNextStartAndNothingElse) {
-    const Files leftovers = {
-        {".wordlist.0.AbC123", "cat\r\n"}, {".wordtype.w.zzzzzz", "noun\r\n"}, {".ZOO.DAT.q1w2e3", "story"}};
-    const Files others = {{".notes.txt.AbC123", "mine"},
-                          {".wordlist.0.AbC12", "short tag"},
-                          {".wordlist.0.AbC1234", "long tag"},
+    const Files leftovers = {{".wordlist.0.quazzle-temp-AbC123", "cat\r\n"},
+                             {".wordtype.w.quazzle-temp-zzzzzz", "noun\r\n"},
+                             {".ZOO.DAT.quazzle-temp-q1w2e3", "story"}};
+    // The user's own names, those of a program file and six letters or digits among them.
+    const Files others = {{".ZOO.DAT.backup", "mine"},
+                          {".wordlist.0.Copy01", "mine"},
+                          {".wordtype.w.before", "mine"},
+                          {".wordlist.0.AbC123", "mine"},
+                          {".notes.txt.quazzle-temp-AbC123", "not a program file"},
+                          {".wordlist.0.quazzle-temp-AbC12", "short tag"},
+                          {".wordlist.0.quazzle-temp-AbC1234", "long tag"},
                           {"wordlist.0", "dog\r\n"},
-                          {".wordlist.0.Held00", "a save under way"}};
+                          {".wordlist.0.quazzle-temp-Held00", "a save under way"}};
     Place(work, leftovers);
     Place(work, others);
     // A save under way in another instance holds its file locked.
-    int held = ::open((work / ".wordlist.0.Held00").c_str(), O_RDONLY);
+    int held = ::open((work / ".wordlist.0.quazzle-temp-Held00").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    fs::create_directory(work / ".wordlist.1.Folder");
+    fs::create_directory(work / ".wordlist.1.quazzle-temp-Folder");
 
     pid_t child = ::fork(); // another process, as another instance of the program would be
     if (child == 0) {
@@ -425,8 +439,34 @@ TEST_F(FolderTest, LeftoversOfKilledSavesGoAtTheNextStartAndNothingElse) {
     ::close(held);
 
     Files expected = others;
-    expected[".wordlist.1.Folder"] = "<folder>";
+    expected[".wordlist.1.quazzle-temp-Folder"] = "<folder>";
     EXPECT_EQ(Listing(work), expected);
+}
+
+TEST_F(FolderTest, AFileSystemThatRefusesTheRenameStillGetsItsFolderMadeAndSeeded) {
+    rtl::SetFileFaultSeam([](rtl::TFileCall call, const std::string& name) {
+        return call == rtl::TFileCall::Rename && name.ends_with("/stories") ? EINVAL : 0;
+    });
+    TFolderReady ready = PrepareFolder(QString::fromStdString((work / "stories").string()), true, Samples());
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(ready.Status, 0) << ready.Messages.join("; ").toStdString();
+    Files after = Listing(work / "stories");
+    for (const std::string& name : kCopiedNames) EXPECT_EQ(after[name], kSamples.at(name)) << name;
+    EXPECT_EQ(after.count(".quazzle-seeding"), 0u);
+    EXPECT_EQ(Listing(work), (Files{{"stories", "<folder>"}}));
+}
+
+// A start as root in a folder of another user's that holds a mark: the mark is not the
+// program's to act on, and nothing is put in.
+TEST_F(FolderTest, AMarkInAFolderOfAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a folder as another user";
+    fs::path target = work / "theirs";
+    fs::create_directory(target);
+    Put(target / ".quazzle-seeding", "");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    TFolderReady ready = PrepareFolder(QString::fromStdString(target.string()), false, Samples());
+    EXPECT_EQ(ready.Status, 0);
+    EXPECT_EQ(Listing(target), (Files{{".quazzle-seeding", ""}}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -638,6 +639,79 @@ TEST_F(StoryEditor, HundredStoriesRefuseANewOneButKeepTheOpenEditor) {
     EXPECT_EQ(Form2->ListBox1->Items().Count(), 101);
     EXPECT_EQ(dir->Read("LION.DAT"), "ZOO, changed");
     EXPECT_EQ(dir->Read("ZOO.DAT"), kZoo);
+}
+
+// --- a story longer in the editor than its file may be
+
+// 31,900 bytes on disk with 1,100 lone LFs: 33,000 bytes once each break is CR LF.
+std::string LongWithLoneLineFeeds() {
+    std::string text;
+    for (int i = 0; i < 1100; ++i) text += std::string(28, 'a') + "\n";
+    return text;
+}
+
+TEST_F(StoryEditor, AStoryOverTheLimitTakesEveryKeyThatShortensItAndIsNotSavedUntilItFits) {
+    const std::string onDisk = LongWithLoneLineFeeds();
+    ASSERT_EQ(onDisk.size(), 31900u);
+    dir->Write("LONG.DAT", onDisk);
+    Start();
+    OpenForEditing("LONG");
+    QPlainTextEdit* editor = Form1->Memo1->Editor();
+    editor->setFocus();
+    ASSERT_EQ(Form1->Memo1->Text().size(), 33000u);
+
+    // Moving and selecting: Ctrl+A takes all, an arrow ends the selection at the end.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->textCursor().selectedText().size(), editor->document()->characterCount() - 1);
+    QTest::keyClick(editor, Qt::Key_Right);
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_TRUE(editor->textCursor().atEnd());
+    // Backspace takes the last line break away; a new character would lengthen the text.
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(Form1->Memo1->Text().size(), 32998u);
+    QTest::keyClicks(editor, "x");
+    EXPECT_EQ(Form1->Memo1->Text().size(), 32998u);
+    // Typed or pasted over a selection, what is no longer than it goes in.
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(editor, "y");
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(QStringLiteral("z"));
+    editor->paste();
+    EXPECT_EQ(Form1->Memo1->Text().size(), 32998u);
+    EXPECT_TRUE(Form1->Memo1->Text().ends_with("aaz"));
+    // Delete at the start takes a character.
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(Form1->Memo1->Text().size(), 32997u);
+
+    // Saved so, it could not be opened again: refused, the file and the editor as they were.
+    Press(Form1->Button1);
+    EXPECT_EQ(dialogs->Errors(), Items{"Text greater than 32K."});
+    EXPECT_EQ(dir->Read("LONG.DAT"), onDisk);
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
+    EXPECT_FALSE(Form3->Visible());
+
+    // Shortened by 250 lines (the first one character short already), it is saved.
+    for (int i = 0; i < 250; ++i) QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    const std::string shortened = Form1->Memo1->Text();
+    ASSERT_EQ(shortened.size(), 32997u - (250 * 30 - 1));
+    dialogs->Clear();
+    Press(Form1->Button1);
+    EXPECT_TRUE(dialogs->Calls.empty());
+    EXPECT_EQ(dir->Read("LONG.DAT"), shortened);
+    EXPECT_EQ(ShownControls(), kBareScreen);
+}
+
+TEST_F(StoryEditor, ANewStoryOverTheLimitIsRefusedBeforeItsNameIsAsked) {
+    Start();
+    Choose(Form1->Open1);
+    Form1->Memo1->SetText(LongWithLoneLineFeeds());
+    Press(Form1->Button1);
+    EXPECT_EQ(dialogs->Errors(), Items{"Text greater than 32K."});
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(ShownControls(), kEditorWithoutTypeBox);
+    EXPECT_EQ(Files(*dir), Items{"ZOO.DAT"});
 }
 
 } // namespace

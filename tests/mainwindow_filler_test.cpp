@@ -231,14 +231,14 @@ TEST_F(FillerTest, ListBoxKeepsLastTypeWords) {
 TEST_F(FillerTest, AWordFileUnreadableAfterItsProbeEndsThePlayWithTheListEmpty) {
     Words(kStore);
     StartProgram();
-    for (rtl::TFileCall failing : {rtl::TFileCall::OpenForReading, rtl::TFileCall::Read}) {
+    for (rtl::TFileCall failing : {rtl::TFileCall::Open, rtl::TFileCall::Read}) {
         Fill("*verb*");
         ASSERT_EQ(Form1->ListBox1->Items().Count(), 1);
         int opens = 0;
         rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
             if (name != "wordlist.0") return 0;
             // The probe opens the file; the load's open after it, or its read, fails.
-            if (call == rtl::TFileCall::OpenForReading) ++opens;
+            if (call == rtl::TFileCall::Open) ++opens;
             return call == failing && opens == 2 ? EIO : 0;
         });
         Form1->Memo1->Hide();

@@ -106,6 +106,31 @@ TEST_F(Keyboard, AfterTheFocusedControlIsHiddenTabReachesTheNewScreenInItsOrder)
     }
 }
 
+// After a play the keyboard is in the story: Ctrl+A, Ctrl+C copy it as it is, its no-break spaces
+// too; Tab still finds it there.
+TEST_F(Keyboard, AfterAPlayCtrlACtrlCCopiesTheStory) {
+    // Afresh, in a folder with one story.
+    ProgramTest::TearDown();
+    ProgramTest::SetUp();
+    dir->Write("wordtype.w", "noun\r\n");
+    dir->Write("wordlist.0", "cat\r\n");
+    dir->Write("ZOO.DAT", "A\xA0*noun* sat.\r\n");
+    StartProgram();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1->Window()));
+    Form1->Window()->activateWindow();
+    Form1->helpmemo->SetFocus();
+    Key(Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(Form1->Memo1->ReadOnly());
+    EXPECT_EQ(Focused(), Form1->Memo1->Editor());
+    QApplication::clipboard()->clear();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "A\xC2\xA0 CAT  sat.\n");
+    // The only control of the result screen that takes the focus keeps it.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), Form1->Memo1->Editor());
+}
+
 // --- the editor holds no more than a story file may
 
 class EditorLimit : public Keyboard {

@@ -3,12 +3,14 @@
 
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -307,6 +310,135 @@ TEST_F(MainWindowLayout, TheMenu) {
     EXPECT_EQ(Form1->Open2->Caption(), "&Open");
     EXPECT_EQ(Form1->Exit1->Caption(), "&Exit");
     for (QAction* a : drop) EXPECT_TRUE(a->shortcut().isEmpty());
+}
+
+// --- every label on a background of its own, under a light and a dark desktop
+
+// The colours a widget is painted with: the background (its most frequent colour) and the
+// colour of its text (of the pixels, the one that stands out most from the background).
+struct Painted {
+    QColor background, text;
+};
+
+Painted PaintedColours(QWidget* widget) {
+    QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    Painted painted;
+    painted.background =
+        QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+               })->first);
+    painted.text = painted.background;
+    for (const auto& [rgb, count] : counts)
+        if (ContrastRatio(QColor(rgb), painted.background) > ContrastRatio(painted.text, painted.background))
+            painted.text = QColor(rgb);
+    return painted;
+}
+
+struct Desktop : NamedCase {
+    QColor window, windowText, base, text, button, buttonText;
+};
+
+// clang-format off
+const Desktop kDesktops[] = {
+    {{"Light"}, QColor(239, 239, 239), QColor(0, 0, 0), QColor(255, 255, 255), QColor(0, 0, 0), QColor(239, 239, 239), QColor(0, 0, 0)},
+    {{"Dark"}, QColor(42, 46, 50), QColor(252, 252, 252), QColor(27, 30, 32), QColor(252, 252, 252), QColor(49, 54, 59), QColor(252, 252, 252)},
+};
+// clang-format on
+
+class LabelColours : public ProgramTest, public ::testing::WithParamInterface<Desktop> {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        m_before = QApplication::palette();
+        const Desktop& d = GetParam();
+        QPalette desktop = m_before;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            desktop.setColor(group, QPalette::Window, d.window);
+            desktop.setColor(group, QPalette::WindowText, d.windowText);
+            desktop.setColor(group, QPalette::Base, d.base);
+            desktop.setColor(group, QPalette::Text, d.text);
+            desktop.setColor(group, QPalette::Button, d.button);
+            desktop.setColor(group, QPalette::ButtonText, d.buttonText);
+        }
+        QApplication::setPalette(desktop);
+        StartProgram();
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        QApplication::setPalette(m_before);
+    }
+    QPalette m_before;
+};
+
+// A caption in the system's text colour keeps it where it reads well on the fixed background and
+// is black or white where it would not (contrast under 4.5:1); a caption of a colour of its own
+// keeps it under any desktop.
+TEST_P(LabelColours, EveryLabelOnAFixedBackgroundIsReadable) {
+    struct LabelRow {
+        const char* name;
+        TLabel* label;
+        const char* caption;
+        TColor background;
+        TColor text; // clWindowText: the system's, where readable
+    };
+    const LabelRow labels[] = {
+        {"Form1.Label1", Form1->Label1, "Quazzle", 16711808, clWhite},
+        {"Form1.Label2", Form1->Label2, "NOUN", clBlue, clWhite},
+        {"Form1.Label3", Form1->Label3, nullptr, clLime, clWindowText},
+        {"Form1.Label4", Form1->Label4, nullptr, 16744448, clWindowText},
+        {"Form1.Label5", Form1->Label5, nullptr, clYellow, clWindowText},
+        {"Form2.Label1", Form2->Label1, "Choose game to Play", clBlue, clAqua},
+    };
+    const QColor system = GetParam().windowText;
+    for (const LabelRow& row : labels) {
+        SCOPED_TRACE(row.name);
+        if (row.caption) row.label->SetCaption(row.caption);
+        Painted painted = PaintedColours(row.label->Label());
+        EXPECT_EQ(painted.background, ToQColor(row.background)) << painted.background.name().toStdString();
+        if (row.text != clWindowText) {
+            EXPECT_EQ(painted.text, ToQColor(row.text)) << painted.text.name().toStdString();
+            continue;
+        }
+        EXPECT_GE(ContrastRatio(painted.text, painted.background), kReadableContrast)
+            << painted.text.name().toStdString() << " on " << painted.background.name().toStdString();
+        bool systemReadable = ContrastRatio(system, ToQColor(row.background)) >= kReadableContrast;
+        if (systemReadable) {
+            EXPECT_EQ(painted.text, system) << painted.text.name().toStdString();
+        } else {
+            EXPECT_TRUE(painted.text == QColor(0, 0, 0) || painted.text == QColor(255, 255, 255))
+                << painted.text.name().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowLayout, LabelColours, ::testing::ValuesIn(kDesktops), CaseName());
+
+// The contrast as WCAG measures it, and the colour it leads to.
+TEST(TextColours, BlackOrWhiteOnlyWhereTheTextWouldNotRead) {
+    struct ColourRow {
+        QColor text, background;
+        double contrast; // to a hundredth
+        QColor readable;
+    };
+    const QColor black(0, 0, 0), white(255, 255, 255), lime(0, 255, 0), lightGrey(252, 252, 252);
+    const ColourRow rows[] = {
+        {black, white, 21.0, black},
+        {lightGrey, lime, 1.34, black},
+        {black, lime, 15.30, black},
+        {white, QColor(0, 0, 255), 8.59, white},
+        {black, QColor(0, 0, 255), 2.44, white},
+        {white, QColor(0, 128, 255), 3.80, black},
+        {QColor(128, 128, 128), QColor(128, 128, 128), 1.0, black},
+    };
+    for (const ColourRow& row : rows) {
+        SCOPED_TRACE(row.text.name().toStdString() + " on " + row.background.name().toStdString());
+        EXPECT_NEAR(ContrastRatio(row.text, row.background), row.contrast, 0.01);
+        EXPECT_NEAR(ContrastRatio(row.background, row.text), row.contrast, 0.01);
+        EXPECT_EQ(ReadableOn(row.text, row.background), row.readable);
+    }
 }
 
 } // namespace

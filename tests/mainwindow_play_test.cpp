@@ -186,7 +186,7 @@ TEST_P(UnloadableStory, LeavesTheBareScreen) {
     StartProgram();
     ASSERT_EQ(Form2->ListBox1->Items().Count(), 1);
     if (GetParam().Remove) {
-        ASSERT_TRUE(rtl::EraseFile(dir->Path() + "/LOST.DAT"));
+        ASSERT_EQ(rtl::EraseFile(dir->Path() + "/LOST.DAT"), rtl::TErased::Yes);
     } else {
         dir->Write("LOST.DAT", "*x*" + std::string(32756, 'a'));
     }

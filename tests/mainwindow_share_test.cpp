@@ -96,15 +96,8 @@ protected:
     static void Choose(TMenuItem* item) { item->Action()->trigger(); }
     static QPushButton* Bare(TButton* button) { return static_cast<QPushButton*>(button->Widget()); }
     static QPlainTextEdit* Box() { return Form1->Memo1->Editor(); }
-    // The first player's word set apart on the box's document, as the marks are: in italics.
-    static void MarkFirstWord() {
-        QTextCursor cursor(Box()->document());
-        cursor.setPosition(6);
-        cursor.setPosition(9, QTextCursor::KeepAnchor);
-        QTextCharFormat marked;
-        marked.setFontItalic(true);
-        cursor.mergeCharFormat(marked);
-    }
+    // The first player's word marked as drawn on the box's document: in italics.
+    static void MarkFirstWord() { Form1->Memo1->MarkRange(0, 6, 3, TMarkKind::Drawn); }
 
     // Opens the story box's context menu as the mouse (or the menu key) does; then closes it,
     // or picks `choose` from it. The story's commands it offered.

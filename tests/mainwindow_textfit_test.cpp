@@ -119,7 +119,7 @@ TEST_F(TextFit, OnEveryScreenOfEveryWindow) {
     }
 }
 
-// The asking screen: the star-word in its band, and "&Next".
+// The asking screen: the star-word in its band, "&Next", the progress line and the hint.
 TEST_F(TextFit, OnTheAskingScreen) {
     AskForWords = true;
     Choose(Form1->ChooseGame1);
@@ -127,7 +127,7 @@ TEST_F(TextFit, OnTheAskingScreen) {
     Press(Form2->Button2);
     QApplication::processEvents();
     ASSERT_EQ(Form1->Label2->Caption(), "NOUN");
-    EXPECT_EQ(ExpectEverythingShownFits(), 3);
+    EXPECT_EQ(ExpectEverythingShownFits(), 5);
 }
 
 } // namespace

@@ -297,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFault{"FlushToDisk", rtl::TFileCall::Sync, "Stream write error",
                                 "Stream write error"},
                       SaveFault{"Move", rtl::TFileCall::Rename, "Stream write error", "Stream write error"},
-                      SaveFault{"CannotReadTheOldFile", rtl::TFileCall::OpenForReading,
-                                "Cannot create file wordlist.0", "Cannot create file ZOO.DAT"}),
+                      SaveFault{"CannotReadTheOldFile", rtl::TFileCall::Open, "Cannot create file wordlist.0",
+                                "Cannot create file ZOO.DAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilesTest, AFailedSaveLeavesNoFileBehindInTheFolder) {
@@ -312,6 +312,28 @@ TEST_F(FilesTest, AFailedSaveLeavesNoFileBehindInTheFolder) {
         names.push_back(rec.Name);
     rtl::FindClose(rec);
     EXPECT_EQ(names, std::vector<std::string>{"wordlist.0"});
+}
+
+// A kill after a rewrite in place wrote its shorter text but before it cut the file to length
+// (the seam stops the save there, as the kill would): the next start reads the new text only.
+TEST_F(FilesTest, ARewriteInPlaceKilledBeforeItsCutReadsAsTheNewText) {
+    dir->Write("wordlist.0", "ant\r\nbee\r\ncat\r\ndog\r\nemu\r\n");
+    dir->Write("ZOO.DAT", "An old story, with an old ending.");
+    rtl::SetFileFaultSeam([](rtl::TFileCall call, const std::string&) {
+        return call == rtl::TFileCall::CreateBeside ? EACCES : call == rtl::TFileCall::Cut ? EIO : 0;
+    });
+    Form1->ListBox1->Items().SetAll({"fox"});
+    Form1->Memo1->SetText("A new one.");
+    EXPECT_EQ(ErrorOf([] { SaveLineFile(Form1->ListBox1->Items(), "wordlist.0"); }), "Stream write error");
+    EXPECT_EQ(ErrorOf([] { Form1->Memo1->SaveToFile("ZOO.DAT"); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+
+    Form1->Memo1->Clear();
+    Form1->Memo1->LoadFromFile("ZOO.DAT");
+    EXPECT_EQ(Form1->Memo1->Text(), "A new one.");
+    Form1->ListBox1->Items().Clear();
+    EXPECT_TRUE(LoadWords(*Form1->ListBox1, 0));
+    EXPECT_EQ(Form1->ListBox1->Items().GetAll(), std::vector<std::string>{"fox"});
 }
 
 TEST_F(FilesTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
@@ -337,7 +359,7 @@ TEST_F(FilesTest, AnAddToAWordFileThatCannotBeReadIsRefusedAndTheFileKept) {
     LoadTypes(*Form1->ComboBox1);
     Form1->ComboBox1->SetItemIndex(0);
     // As for a file of mode 0200 or of another user: the probe finds it absent, the list is empty.
-    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordlist.0", EACCES);
+    FileFault unreadable(rtl::TFileCall::Open, "wordlist.0", EACCES);
     EXPECT_FALSE(LoadWords(*Form1->ListBox1, 0));
     Form1->Edit2->SetText("emu");
     EXPECT_EQ(ErrorOf([] { AddWord(*Form1->ComboBox1, *Form1->ListBox1, *Form1->Edit2); }),
@@ -347,7 +369,7 @@ TEST_F(FilesTest, AnAddToAWordFileThatCannotBeReadIsRefusedAndTheFileKept) {
 
 TEST_F(FilesTest, AnAddToATypeFileThatCannotBeReadIsRefusedAndTheFileKept) {
     dir->Write("wordtype.w", "noun\r\nverb\r\n");
-    FileFault unreadable(rtl::TFileCall::OpenForReading, "wordtype.w", EACCES);
+    FileFault unreadable(rtl::TFileCall::Open, "wordtype.w", EACCES);
     LoadTypes(*Form1->ComboBox1);
     EXPECT_EQ(Form1->ComboBox1->Items().Count(), 0);
     EXPECT_EQ(ErrorOf([] { AddType(*Form1->ComboBox1, *Form1->ListBox1, "place"); }),

@@ -1,15 +1,22 @@
 // The line count and the places of the lines, each vector way the processor has against the
 // plain way: on the edge texts they give the same count, marks and places, and the places give
 // the items the format reads. A processor without the vector instructions runs the plain way
-// alone.
+// alone. No way reads a byte past the text, and a run takes the way it is told to or none.
 
+#include "platform/CodePage.h"
 #include "platform/LineCount.h"
 #include "platform/ShortString.h"
 #include "tests/LineFormat.h"
 #include "tests/TestSupport.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -123,6 +130,46 @@ TEST(LineCount, ACountInPiecesAddsUpToTheWhole) {
     }
 }
 
+// Each text put at the very end of a page whose next page may not be read: a way that reads a
+// byte past the text's end ends the test with a fault.
+TEST(LineCount, NoWayReadsPastTheEndOfTheText) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    char* guard = static_cast<char*>(pages) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    std::vector<std::string> texts = EdgeTexts();
+    texts.push_back(std::string(page - 1, 'a') + "\r");
+    texts.push_back(std::string(page / 2, 'a') + std::string(page / 2 - 1, '\n') + "\r");
+    for (TCountWay way : CountWaysHere()) {
+        for (const std::string& text : texts) {
+            if (text.size() > page) continue;
+            char* start = guard - text.size();
+            std::memcpy(start, text.data(), text.size());
+            std::string_view atEnd(start, text.size());
+            std::string where = Printable(text) + ", " + CountWayName(way);
+            Reading r = Read(atEnd, way);
+            EXPECT_EQ(r.items, ReadLinesSlowly(text)) << where;
+            UsingCountWay counting(way);
+            // The rest of a text counted in pieces, from its middle on.
+            EXPECT_EQ(CountLineEnds(atEnd, text.size() / 2, text.size()),
+                      CountLineEnds(text, text.size() / 2, text.size()))
+                << where;
+            std::vector<std::size_t> starts;
+            std::string_view kept = atEnd.substr(0, std::min(r.count.Stop, text.size()));
+            for (std::size_t i = 0; i < kept.size(); i = NextLineStart(kept, i)) starts.push_back(i);
+            EXPECT_EQ(starts, r.starts) << where;
+            EXPECT_EQ(SplitAtBreaks(atEnd).size(), SplitAtBreaks(text).size()) << where;
+            EXPECT_EQ(WithBreaks(atEnd, "\n"), WithBreaks(text, "\n")) << where;
+            EXPECT_EQ(AnsiToQt(atEnd), AnsiToQt(text)) << where;
+            std::string cut = text;
+            cut.resize(CutLongLines(cut.data(), cut.size()));
+            EXPECT_EQ(std::string_view(start, CutLongLines(start, text.size())), cut) << where;
+        }
+    }
+    ::munmap(pages, 2 * page);
+}
+
 TEST(LineCount, CuttingLongLinesKeepsEveryItemAndLineEnd) {
     for (const std::string& text : LineEdgeTexts()) {
         std::string_view kept(text.data(),
@@ -162,5 +209,59 @@ INSTANTIATE_TEST_SUITE_P(Texts, SplitAtBreaksTest,
                                                      std::string(300, 'x') + "\ry",
                                                      {std::string(300, 'x'), "y"}}),
                          CaseName());
+
+} // namespace
+
+namespace {
+
+// A play run by the program with QUAZZLE_COUNT_WAY set so: the way is taken, or the run refused.
+struct RunWayCase : NamedCase {
+    const char* named;
+    // For a way this processor lacks, the refusal is expected whatever is written here.
+    std::optional<TCountWay> way;
+    const char* refusal; // nullptr for a run that plays
+};
+
+class CountWayOfRunTest : public ::testing::TestWithParam<RunWayCase> {};
+
+TEST_P(CountWayOfRunTest, IsTakenOrRefusedPlainly) {
+    TempDir dir;
+    dir.Write("wordtype.w", "noun\r\n");
+    dir.Write("wordlist.0", "cat\r\n");
+    dir.Write("A.DAT", "The *noun*.\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUAZZLE_COUNT_WAY", GetParam().named);
+    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    process.start(QStringLiteral(QUAZZLE_PROGRAM), {"--play", "A"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const std::string out = process.readAllStandardOutput().toStdString();
+    const std::string err = process.readAllStandardError().toStdString();
+
+    const std::vector<TCountWay> here = CountWaysHere();
+    const char* refusal = GetParam().refusal;
+    if (GetParam().way && std::find(here.begin(), here.end(), *GetParam().way) == here.end())
+        refusal = "this processor cannot count that way";
+    if (refusal) {
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(err, std::string("quazzle: QUAZZLE_COUNT_WAY=") + GetParam().named + ": " + refusal + "\n");
+        EXPECT_EQ(out, "");
+    } else {
+        EXPECT_EQ(process.exitCode(), 0) << err;
+        // The word drawn is in the story printed.
+        EXPECT_NE(out.find("CAT"), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CountWayOfRunTest,
+    ::testing::Values(RunWayCase{"Unset", "", std::nullopt, nullptr},
+                      RunWayCase{"Plain", "plain", TCountWay::Plain, nullptr},
+                      RunWayCase{"Avx2", "avx2", TCountWay::Avx2, nullptr},
+                      RunWayCase{"NoLongerAWay", "avx512", std::nullopt, "no such way (plain or avx2)"},
+                      RunWayCase{"NamesAreLowerCase", "AVX2", std::nullopt, "no such way (plain or avx2)"}),
+    CaseName());
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <cctype>
 #include <gtest/gtest.h>
@@ -348,6 +349,19 @@ TEST_F(PlatformMemoFile, SavesTheTextByteForByte) {
     EXPECT_EQ(memo->Text(), "line\r\nend\r\n\x80\xE9");
 }
 
+TEST_F(PlatformMemoFile, ATextLongerThanAFileMayHoldIsNeverWritten) {
+    dir.Write("LONG.DAT", "old");
+    // At the limit once its lone LFs are CR LF, and one byte over.
+    for (std::size_t lines : {TMemo::MaxFileText / 2, TMemo::MaxFileText / 2 + 1}) {
+        memo->SetText(std::string(lines, '\n'));
+        bool fits = memo->Text().size() <= static_cast<std::size_t>(TMemo::MaxFileText);
+        EXPECT_EQ(Message([&] { memo->SaveToFile("LONG.DAT"); }),
+                  fits ? "(no error)" : "Text greater than 32K");
+        EXPECT_EQ(dir.Read("LONG.DAT"), fits ? memo->Text() : "old") << lines;
+        dir.Write("LONG.DAT", "old");
+    }
+}
+
 TEST_F(PlatformMemoFile, CannotCreateOverADirectoryOrAReadOnlyFile) {
     dir.MakeDir("OLD.DAT");
     dir.Write("RO.DAT", "sample");
@@ -405,6 +419,43 @@ TEST_F(PlatformMemo, ReadOnlyTextCanStillBeSelectedAndCopied) {
     QTest::keyClicks(memo->Editor(), "!");
     EXPECT_EQ(memo->Text(), "The filled story!");
 }
+
+// Copying gives the characters the box holds, no-break spaces included, lines ended by line feeds.
+struct CopyRow {
+    const char* text;   // in the program's code page
+    int from, to;       // the selection, or -1 for Ctrl+A
+    const char* copied; // UTF-8
+};
+using CopyCase = Named<CopyRow>;
+
+class PlatformMemoCopy : public PlatformMemo, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(PlatformMemoCopy, GivesTheCharactersAsTheBoxHoldsThem) {
+    memo->SetText(GetParam().text);
+    memo->SetReadOnly(true);
+    QPlainTextEdit* box = memo->Editor();
+    QApplication::clipboard()->clear();
+    if (GetParam().from < 0) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(GetParam().from);
+        cursor.setPosition(GetParam().to, QTextCursor::KeepAnchor);
+        box->setTextCursor(cursor);
+    }
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), GetParam().copied);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, PlatformMemoCopy, ::testing::Values(
+    CopyCase{"NoBreakSpaces", {"Mr.\xA0Smith and\xA0\xA0" "co", -1, -1, "Mr.\xC2\xA0Smith and\xC2\xA0\xC2\xA0" "co"}},
+    CopyCase{"Lines", {"one\xA0\r\ntwo\r\n\r\nthree", -1, -1, "one\xC2\xA0\ntwo\n\nthree"}},
+    CopyCase{"CodePageCharacters", {"\x80 5, \x93quoted\x94\tand tab", -1, -1,
+        "\xE2\x82\xAC 5, \xE2\x80\x9Cquoted\xE2\x80\x9D\tand tab"}},
+    CopyCase{"PartOfTwoLines", {"ab\xA0" "c\r\nd\xA0" "e", 2, 7, "\xC2\xA0" "c\nd\xC2\xA0"}}),
+    CaseName());
+// clang-format on
 
 TEST_F(PlatformMemo, TypedCharactersOutsideTheCodePageBecomeQuestionMarks) {
     TypeText(memo->Editor(), QStringLiteral("a\u4E2D\u20AC"));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -79,8 +81,9 @@ TEST(Replace, TheFolderIsSyncedAfterTheMoveAndASaveIsDoneOnlyThen) {
     // The steps of a save in their order; the read side (opening the old file) comes first.
     std::vector<C> steps;
     for (C kind : kinds)
-        if (kind != C::OpenForReading) steps.push_back(kind);
-    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Write, C::Sync, C::Rename, C::SyncFolder}));
+        if (kind != C::Open) steps.push_back(kind);
+    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Lock, C::Attributes, C::Write, C::Sync, C::Rename,
+                                     C::SyncFolder}));
     EXPECT_EQ(dir.Read("wordlist.0"), "dog\r\n");
 }
 
@@ -98,11 +101,13 @@ TEST(Replace, AnEraseSyncsTheFolderAndSaysWhenThatFails) {
     dir.Write("B.DAT", "b");
     {
         CallLog log;
-        EXPECT_TRUE(rtl::EraseFile("A.DAT"));
-        EXPECT_EQ(log.Kinds(), std::vector<rtl::TFileCall>{rtl::TFileCall::SyncFolder});
+        EXPECT_EQ(rtl::EraseFile("A.DAT"), rtl::TErased::Yes);
+        EXPECT_EQ(log.Kinds(),
+                  (std::vector<rtl::TFileCall>{rtl::TFileCall::Erase, rtl::TFileCall::SyncFolder}));
     }
     CallLog failing(rtl::TFileCall::SyncFolder, EIO);
-    EXPECT_FALSE(rtl::EraseFile("B.DAT"));
+    EXPECT_EQ(rtl::EraseFile("B.DAT"), rtl::TErased::NotSynced);
+    EXPECT_TRUE(Names().empty()); // erased all the same
 }
 
 TEST(Replace, ASaveUnderWayHasNoNameUntilItIsWholeAndIsLockedWhileItHasOne) {
@@ -125,7 +130,9 @@ TEST(Replace, ASaveUnderWayHasNoNameUntilItIsWholeAndIsLockedWhileItHasOne) {
     rtl::ReplaceWholeFile("wordlist.0", "dog\r\n");
     EXPECT_EQ(whileWriting, std::vector<std::string>{"wordlist.0"});
     ASSERT_EQ(atTheMove.size(), 2u);
-    EXPECT_TRUE(atTheMove[0].starts_with(".wordlist.0.")) << atTheMove[0];
+    // The program's own mark in its name, so the sweep never takes a user's file for it.
+    EXPECT_TRUE(atTheMove[0].starts_with(".wordlist.0.quazzle-temp-")) << atTheMove[0];
+    EXPECT_EQ(atTheMove[0].size(), std::string(".wordlist.0.quazzle-temp-").size() + 6);
     EXPECT_TRUE(lockedAtTheMove);
     EXPECT_EQ(Names(), std::vector<std::string>{"wordlist.0"});
 }
@@ -263,5 +270,369 @@ TEST_F(OtherUserTest, AWritableFileInAFolderTheUserMayNotWriteIsRewrittenInPlace
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Names(), std::vector<std::string>{"ZOO.DAT"});
 }
+
+} // namespace
+
+// --- the rewrite in place: the old text whole until the new one can take its place
+
+namespace {
+
+// Every save rewrites in place: the folder takes no new file. `failing` fails with `error`.
+void RewriteOnly(rtl::TFileCall failing = rtl::TFileCall::Read, int error = 0) {
+    rtl::SetFileFaultSeam([=](rtl::TFileCall call, const std::string&) {
+        if (call == rtl::TFileCall::CreateBeside) return EACCES;
+        return call == failing ? error : 0;
+    });
+}
+
+std::string Repeated(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+// 2,700 old bytes, 7,920 new: a disk with room for 4,096 holds the old but not the new.
+const std::string kOldText = Repeated("old line\r\n", 270);
+const std::string kNewText = Repeated("new line\r\n", 792);
+
+TEST(RewriteInPlace, AFullDiskFailsTheSaveWithTheOldTextWhole) {
+    TempDir dir;
+    dir.Write("wordlist.0", kOldText);
+    RewriteOnly();
+    std::string error;
+    {
+        FileSizeLimit full(4096);
+        error = ErrorOf([] { rtl::ReplaceWholeFile("wordlist.0", kNewText); });
+    }
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(error, "Stream write error");
+    EXPECT_EQ(dir.Read("wordlist.0"), kOldText);
+}
+
+TEST(RewriteInPlace, RoomThatCannotBeHadLeavesTheOldTextAndLength) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kOldText);
+    RewriteOnly(rtl::TFileCall::Reserve, ENOSPC);
+    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("ZOO.DAT", kNewText); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(dir.Read("ZOO.DAT"), kOldText);
+}
+
+TEST(RewriteInPlace, TheRoomIsTakenBeforeTheFirstOldByteIsOverwritten) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kOldText);
+    std::vector<rtl::TFileCall> steps;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+        if (call != rtl::TFileCall::Open) steps.push_back(call);
+        return call == rtl::TFileCall::CreateBeside ? EACCES : 0;
+    });
+    rtl::ReplaceWholeFile("ZOO.DAT", kNewText);
+    rtl::SetFileFaultSeam({});
+    using C = rtl::TFileCall;
+    EXPECT_EQ(steps, (std::vector<C>{C::CreateBeside, C::Reserve, C::Write, C::Cut, C::Sync}));
+    EXPECT_EQ(dir.Read("ZOO.DAT"), kNewText);
+}
+
+// A kill between the write and the cut: the seam stops the save right there.
+TEST(RewriteInPlace, ACutThatNeverCameLeavesTheNewTextEndedByANul) {
+    TempDir dir;
+    dir.Write("ZOO.DAT", kNewText);
+    RewriteOnly(rtl::TFileCall::Cut, EIO);
+    EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("ZOO.DAT", kOldText); }), "Stream write error");
+    rtl::SetFileFaultSeam({});
+    std::string left = dir.Read("ZOO.DAT");
+    ASSERT_NE(left.find('\0'), std::string::npos);
+    EXPECT_EQ(left.substr(0, left.find('\0')), kOldText);
+}
+
+// --- what a replace carries over besides the bytes
+
+// A POSIX ACL as the file system keeps it: the owner may read and write, "nobody" may read too.
+std::string AclGrantingNobody() {
+    auto put16 = [](std::string& s, unsigned v) {
+        s += static_cast<char>(v & 0xFF);
+        s += static_cast<char>(v >> 8);
+    };
+    auto put32 = [&](std::string& s, unsigned v) {
+        put16(s, v & 0xFFFF);
+        put16(s, v >> 16);
+    };
+    std::string acl;
+    put32(acl, 2); // version
+    const unsigned kUndefined = 0xFFFFFFFF;
+    const struct {
+        unsigned tag, perm, id;
+    } entries[] = {{0x01, 6, kUndefined},
+                   {0x02, 4, kNobody},
+                   {0x04, 4, kUndefined},
+                   {0x10, 4, kUndefined},
+                   {0x20, 4, kUndefined}};
+    for (const auto& e : entries) {
+        put16(acl, e.tag);
+        put16(acl, e.perm);
+        put32(acl, e.id);
+    }
+    return acl;
+}
+
+std::string Attribute(const std::string& file, const char* name) {
+    char value[256];
+    ssize_t n = ::getxattr(file.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
+}
+
+struct AttributeCase : NamedCase {
+    const char* attribute;
+    std::string value;
+};
+
+class AttributeTest : public ::testing::TestWithParam<AttributeCase> {
+protected:
+    void SetUp() override {
+        dir.Write("ZOO.DAT", "old");
+        const AttributeCase& c = GetParam();
+        if (::setxattr("ZOO.DAT", c.attribute, c.value.data(), c.value.size(), 0) != 0)
+            GTEST_SKIP() << "the file system takes no " << c.attribute << ": " << std::strerror(errno);
+        before = StatOf("ZOO.DAT").st_ino;
+    }
+    TempDir dir;
+    ino_t before = 0;
+};
+
+TEST_P(AttributeTest, GoesOverToTheNewFile) {
+    rtl::ReplaceWholeFile("ZOO.DAT", "new");
+    EXPECT_EQ(dir.Read("ZOO.DAT"), "new");
+    EXPECT_NE(StatOf("ZOO.DAT").st_ino, before);
+    EXPECT_EQ(Attribute("ZOO.DAT", GetParam().attribute), GetParam().value);
+}
+
+TEST_P(AttributeTest, ThatCannotGoOverKeepsTheFileRewrittenInPlace) {
+    CallLog log(rtl::TFileCall::Attributes, EPERM);
+    rtl::ReplaceWholeFile("ZOO.DAT", "new");
+    EXPECT_EQ(dir.Read("ZOO.DAT"), "new");
+    EXPECT_EQ(StatOf("ZOO.DAT").st_ino, before);
+    EXPECT_EQ(Attribute("ZOO.DAT", GetParam().attribute), GetParam().value);
+    EXPECT_EQ(Names(), std::vector<std::string>{"ZOO.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replace, AttributeTest,
+                         ::testing::Values(AttributeCase{{"UserAttribute"}, "user.quazzle.note", "kept"},
+                                           AttributeCase{
+                                               {"Acl"}, "system.posix_acl_access", AclGrantingNobody()}),
+                         CaseName());
+
+// --- a file system without locks
+
+TEST(Replace, AFileSystemWithoutLocksStillTakesSaves) {
+    for (int error : {ENOLCK, EOPNOTSUPP}) {
+        TempDir dir;
+        dir.Write("wordlist.0", "cat\r\n");
+        CallLog log(rtl::TFileCall::Lock, error);
+        EXPECT_EQ(ErrorOf([] { rtl::ReplaceWholeFile("wordlist.0", "dog\r\n"); }), "") << error;
+        EXPECT_EQ(rtl::CreateWholeFile("ZOO.DAT", "story"), 0) << error;
+        EXPECT_EQ(dir.Read("wordlist.0"), "dog\r\n");
+        EXPECT_EQ(Names(), (std::vector<std::string>{"ZOO.DAT", "wordlist.0"}));
+    }
+}
+
+TEST(Sweep, ALeftoverThatCannotBeLockedIsKept) {
+    TempDir dir;
+    dir.Write(".ZOO.DAT.quazzle-temp-AbC123", "a save, perhaps under way");
+    auto all = [](const std::string&) { return true; };
+    {
+        CallLog log(rtl::TFileCall::Lock, ENOLCK);
+        EXPECT_EQ(rtl::SweepLeftovers(all), 0);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{".ZOO.DAT.quazzle-temp-AbC123"});
+    EXPECT_EQ(rtl::SweepLeftovers(all), 1);
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST(Sweep, TakesOnlyTheMarkedShapeAndSyncsTheFolder) {
+    TempDir dir;
+    for (const char* name : {".ZOO.DAT.quazzle-temp-AbC123", ".ZOO.DAT.backup", ".ZOO.DAT.AbC123",
+                             ".ZOO.DAT.quazzle-temp-AbC12!", ".quazzle-temp-AbC123"})
+        dir.Write(name, "x");
+    CallLog log;
+    EXPECT_EQ(rtl::SweepLeftovers([](const std::string& name) { return name == "ZOO.DAT"; }), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{".ZOO.DAT.AbC123", ".ZOO.DAT.backup",
+                                                 ".ZOO.DAT.quazzle-temp-AbC12!", ".quazzle-temp-AbC123"}));
+    ASSERT_FALSE(log.Calls.empty());
+    EXPECT_EQ(log.Calls.back(), (Call{rtl::TFileCall::SyncFolder, "."}));
+}
+
+} // namespace
+
+// --- making a marked folder: whole under its name or nothing there
+
+namespace {
+
+const std::string kMark = ".quazzle-seeding";
+
+mode_t ModeOf(const std::string& name) {
+    return StatOf(name).st_mode & 07777;
+}
+
+TEST(MarkedFolder, IsBuiltBesideLockedAndMarkedBeforeItTakesItsName) {
+    TempDir dir;
+    std::vector<std::string> atTheRename;
+    bool locked = false;
+    CallLog log(rtl::TFileCall::Read, 0, [&](rtl::TFileCall call) {
+        if (call != rtl::TFileCall::Rename) return;
+        atTheRename = Names();
+        if (atTheRename.size() != 1) return;
+        atTheRename.push_back(Names(atTheRename[0]).empty() ? "<empty>" : Names(atTheRename[0])[0]);
+        int fd = ::open(atTheRename[0].c_str(), O_RDONLY | O_DIRECTORY);
+        locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+    });
+    EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+    using C = rtl::TFileCall;
+    EXPECT_EQ(log.Kinds(), (std::vector<C>{C::CreateBeside, C::Open, C::Lock, C::CreateBeside, C::Attributes,
+                                           C::Sync, C::Rename, C::SyncFolder}));
+    ASSERT_EQ(atTheRename.size(), 2u);
+    EXPECT_TRUE(atTheRename[0].starts_with(".made.quazzle-temp-")) << atTheRename[0];
+    EXPECT_EQ(atTheRename[1], kMark);
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+    EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+}
+
+// Both ways of making it: renamed into place, and made under its name where the file system
+// refuses a rename that may not replace (EINVAL in place of the rename).
+TEST(MarkedFolder, AFaultAtAnyCallLeavesNothingButAMarkedFolderAndSaysWhy) {
+    for (bool inPlace : {false, true}) {
+        auto seam = [inPlace](rtl::TFileCall call) {
+            return inPlace && call == rtl::TFileCall::Rename ? EINVAL : 0;
+        };
+        std::size_t calls = 0;
+        {
+            TempDir dir;
+            std::size_t seen = 0;
+            rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                ++seen;
+                return seam(call);
+            });
+            ASSERT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+            rtl::SetFileFaultSeam({});
+            calls = seen;
+        }
+        for (std::size_t failing = 0; failing < calls; ++failing) {
+            TempDir dir;
+            std::size_t seen = 0;
+            bool failed = false;
+            rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                if (int error = seam(call)) return (++seen, error);
+                failed = failed || seen == failing;
+                return seen++ == failing ? EIO : 0;
+            });
+            int result = rtl::MakeMarkedFolder(dir.Path() + "/made", kMark);
+            rtl::SetFileFaultSeam({});
+            SCOPED_TRACE(std::string(inPlace ? "in place, " : "renamed, ") + "call " +
+                         std::to_string(failing));
+            if (!failed) continue; // the rename that the file system refuses
+            EXPECT_EQ(result, EIO);
+            // Only the last call, the parent's sync, comes after the name is taken.
+            std::vector<std::string> left = Names();
+            if (failing + 1 == calls) {
+                EXPECT_EQ(left, std::vector<std::string>{"made"});
+                EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+            } else {
+                EXPECT_TRUE(left.empty()) << left[0];
+            }
+        }
+    }
+}
+
+TEST(MarkedFolder, WhereRenameCannotRefuseToReplaceItIsMadeUnderItsNameAndMarked) {
+    TempDir dir;
+    // Until its mark is in, the folder under its name has the mode a later start knows it by.
+    mode_t whileUnmarked = 0;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
+        if (call == rtl::TFileCall::CreateBeside && name.ends_with("made/" + kMark))
+            whileUnmarked = ModeOf("made");
+        return call == rtl::TFileCall::Rename ? EINVAL : 0;
+    });
+    EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(whileUnmarked, 01700u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+    EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+}
+
+TEST(MarkedFolder, MadeUnderItsNameItNeverGoesOverAFolderThatTookTheName) {
+    TempDir dir;
+    rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+        if (call != rtl::TFileCall::Rename) return 0;
+        dir.MakeDir("made");
+        dir.Write("made/mine", "the user's");
+        return EINVAL;
+    });
+    int result = rtl::MakeMarkedFolder(dir.Path() + "/made", kMark);
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(result, EEXIST);
+    EXPECT_EQ(Names(), std::vector<std::string>{"made"});
+    EXPECT_EQ(Names("made"), std::vector<std::string>{"mine"});
+}
+
+// The sweep of what killed makings left: a fault at any of its calls keeps the unmade folder
+// (a later making sweeps it), and the making goes on.
+TEST(MarkedFolder, AFaultInTheSweepOfUnmadeFoldersKeepsThemAndTheMakingGoesOn) {
+    for (rtl::TFileCall failing : {rtl::TFileCall::Open, rtl::TFileCall::Lock, rtl::TFileCall::Erase}) {
+        TempDir dir;
+        dir.MakeDir(".made.quazzle-temp-AbC123");
+        dir.Write(".made.quazzle-temp-AbC123/" + kMark, "");
+        bool failed = false;
+        rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string& name) {
+            bool hit = !failed && call == failing && name.ends_with(".made.quazzle-temp-AbC123");
+            failed = failed || hit;
+            return hit ? EIO : 0;
+        });
+        EXPECT_EQ(rtl::MakeMarkedFolder(dir.Path() + "/made", kMark), 0);
+        rtl::SetFileFaultSeam({});
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(Names(), (std::vector<std::string>{".made.quazzle-temp-AbC123", "made"}));
+        EXPECT_EQ(Names(".made.quazzle-temp-AbC123"), std::vector<std::string>{kMark});
+    }
+}
+
+// What a making under its own name leaves when it is killed, and what looks like it but is not.
+struct UnfinishedCase : NamedCase {
+    mode_t mode;
+    bool marked;
+    const char* other; // a file of the user's in it
+    bool finished;
+};
+
+class UnfinishedFolderTest : public ::testing::TestWithParam<UnfinishedCase> {};
+
+TEST_P(UnfinishedFolderTest, IsFinishedOnlyWhenItIsOne) {
+    const UnfinishedCase& c = GetParam();
+    TempDir dir;
+    dir.MakeDir("made");
+    if (c.marked) dir.Write("made/" + kMark, "");
+    if (c.other) dir.Write(std::string("made/") + c.other, "mine");
+    dir.SetMode("made", c.mode);
+    std::vector<std::string> before = Names("made");
+    EXPECT_EQ(rtl::FinishMarkedFolder(dir.Path() + "/made", kMark), c.finished);
+    if (c.finished) {
+        EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
+        EXPECT_EQ(ModeOf("made"), rtl::CreationMode(0777));
+    } else {
+        EXPECT_EQ(Names("made"), before);
+        EXPECT_EQ(ModeOf("made"), c.mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkedFolder, UnfinishedFolderTest,
+    ::testing::Values(UnfinishedCase{{"KilledBeforeTheMark"}, 01700, false, nullptr, true},
+                      UnfinishedCase{{"KilledAfterTheMark"}, 01700, true, nullptr, true},
+                      UnfinishedCase{{"AnOrdinaryEmptyFolder"}, 0700, false, nullptr, false},
+                      UnfinishedCase{{"AMarkedFolder"}, 0755, true, nullptr, false},
+                      UnfinishedCase{{"HoldingAFileOfTheUsers"}, 01700, false, "mine", false}),
+    CaseName());
 
 } // namespace

@@ -49,9 +49,8 @@ TEST_F(PlatformRunTime, OpenReadWriteRefusesWhatCannotBeWritten) {
         EXPECT_LT(handle, 0) << name;
         if (handle >= 0) rtl::CloseFile(handle);
     }
-    EXPECT_TRUE(rtl::IsReadOnlyFile("ro"));
-    EXPECT_FALSE(rtl::IsReadOnlyFile("folder"));
-    EXPECT_FALSE(rtl::IsReadOnlyFile("missing"));
+    for (const char* name : {"missing", "ro", "rx", "none", "folder"})
+        EXPECT_FALSE(rtl::MayWrite(name)) << name;
     EXPECT_EQ(dir.Read("ro"), "x");
 }
 
@@ -67,11 +66,11 @@ TEST_F(PlatformRunTime, CloseFileReportsABadHandle) {
 TEST_F(PlatformRunTime, EraseFileRemovesOnlyFiles) {
     dir.Write("GONE.DAT", "x");
     dir.MakeDir("OLD.DAT");
-    EXPECT_TRUE(rtl::EraseFile("GONE.DAT"));
+    EXPECT_EQ(rtl::EraseFile("GONE.DAT"), rtl::TErased::Yes);
     EXPECT_FALSE(dir.Exists("GONE.DAT"));
-    EXPECT_FALSE(rtl::EraseFile("GONE.DAT"));
-    EXPECT_FALSE(rtl::EraseFile("OLD.DAT"));
-    EXPECT_TRUE(rtl::IsDirectory("OLD.DAT"));
+    EXPECT_EQ(rtl::EraseFile("GONE.DAT"), rtl::TErased::No);
+    EXPECT_EQ(rtl::EraseFile("OLD.DAT"), rtl::TErased::No);
+    EXPECT_TRUE(dir.Exists("OLD.DAT"));
 }
 
 // Every entry a search gives, name to attributes.
@@ -170,7 +169,7 @@ TEST_F(PlatformRunTime, FoundNamesAreInTheCodePageAndOpenAgain) {
     if (handle >= 0) {
         EXPECT_EQ(rtl::CloseFile(handle), 0);
     }
-    EXPECT_TRUE(rtl::EraseFile(name));
+    EXPECT_EQ(rtl::EraseFile(name), rtl::TErased::Yes);
     EXPECT_FALSE(dir.Exists("Caf\xC3\xA9.dat"));
 }
 
@@ -195,7 +194,7 @@ TEST_F(PlatformRunTime, EveryFileOperationTakesTheNameInTheCodePage) {
         rtl::TFileReader reader(c.name, size);
         char bytes[32];
         EXPECT_EQ(std::string(bytes, reader.Read(bytes, sizeof bytes)), "some words\r\n");
-        EXPECT_TRUE(rtl::EraseFile(c.name));
+        EXPECT_EQ(rtl::EraseFile(c.name), rtl::TErased::Yes);
         EXPECT_FALSE(dir.Exists(c.onDisk));
     }
 }

@@ -8,7 +8,13 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
+#include "platform/RunTime.h"
+
+#include <cerrno>
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Items = std::vector<std::string>;
@@ -373,6 +379,63 @@ TEST_F(StoryStoreTest, FileThatCannotBeErasedKeepsItsName) {
     EXPECT_EQ(Listed(), (Items{"LOCKED", "OLD"}));
     EXPECT_EQ(dir->Read("LOCKED.DAT"), "l");
     EXPECT_EQ(dir->Read("OLD.DAT/inside"), "i");
+}
+
+// An erase that failed keeps the file and its name; one that went through but whose folder could
+// not be synced takes the name with it (the list follows the disk) and says so as a save does.
+struct EraseFaultCase : NamedCase {
+    rtl::TFileCall call;
+    int error;
+    const char* message;
+    bool kept;
+};
+
+class EraseFaultTest : public StoryStoreTest, public ::testing::WithParamInterface<EraseFaultCase> {};
+
+TEST_P(EraseFaultTest, TheListFollowsWhatIsOnDisk) {
+    const EraseFaultCase& c = GetParam();
+    dir->Write("FROG.DAT", "f");
+    dir->Write("ZOO.DAT", "z");
+    ListStories(Stories());
+    rtl::SetFileFaultSeam(
+        [&c](rtl::TFileCall call, const std::string&) { return call == c.call ? c.error : 0; });
+    std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
+    rtl::SetFileFaultSeam({});
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(Listed(), c.kept ? (Items{"FROG", "ZOO"}) : Items{"ZOO"});
+    EXPECT_EQ(Stories().ItemIndex(), -1);
+    EXPECT_EQ(dir->Exists("FROG.DAT"), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delete, EraseFaultTest,
+    ::testing::Values(
+        EraseFaultCase{{"FolderSyncFailed"}, rtl::TFileCall::SyncFolder, EIO, "Stream write error", false},
+        EraseFaultCase{{"EraseFailed"}, rtl::TFileCall::Erase, EBUSY, "Cannot delete file FROG.DAT", true}),
+    CaseName());
+
+// As an ordinary user over a file of root's that the user may read but not write: the delete
+// is refused as a save over it is, in a folder the user may write. Run as "nobody" in a child.
+TEST_F(StoryStoreTest, AFileTheUserMayNotWriteIsNotDeleted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::chmod(dir->Path().c_str(), 0777), 0);
+    dir->Write("ROOTS.DAT", "root's story");
+    ASSERT_EQ(::chmod("ROOTS.DAT", 0644), 0);
+    ListStories(Stories());
+    ASSERT_EQ(Listed(), Items{"ROOTS"});
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
+        bool listed = Stories().Items().Count() == 1;
+        ::_exit(error == "Cannot delete file ROOTS.DAT" && listed ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 77) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir->Read("ROOTS.DAT"), "root's story");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "platform/Application.h"
+#include "platform/DeferredIcons.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -8,6 +9,8 @@
 
 void CreateProgram(TApplication& app) {
     app.SetTitle("Quazzle");
+    // No window draws a standard icon at start-up: none is read before one is drawn.
+    DeferStandardIcons();
     // The main window's creation touches no other window; its first activation uses them all.
     app.CreateForm(Form1);
     app.CreateForm(Form2);

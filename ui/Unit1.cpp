@@ -30,11 +30,13 @@ const char* const PurchaseMessage = "Try Quazzle for as long as you like before 
                                     "Internet orders@quazzle.example.com\r\n"
                                     "No further disks or media will be sent.";
 
+const TFontDesign kWhiteBold{"System", 13, clWhite, true};
+
 namespace {
 
 const TFontDesign kWindowFont{"System", 13, clWindowText, false};
 const TFontDesign kTitleFont{"Wide Latin", 21, clWhite, true};
-const TFontDesign kWhiteBold{"System", 13, clWhite, true};
+const TFontDesign kWhitePlain{"System", 13, clWhite, false};
 
 constexpr TColor kWindowBlue = 16744448;  // red 0, green 128, blue 255
 constexpr TColor kTitlePurple = 16711808; // red 128, green 0, blue 255
@@ -117,17 +119,57 @@ TForm1::TForm1() {
     // The word type box stays in sight above the help box wherever both are shown.
     ComboBox1->BringToFront();
 
+    // Asking mode's controls, after the designed ones: their tab stops follow the designed ones.
+    Label6 = Add<TLabel>();
+    Label7 = Add<TLabel>();
+    Button9 = Add<TButton>();
+    Label8 = Add<TLabel>();
+    Label9 = Add<TLabel>();
+    Edit3 = Add<TEdit>();
+    // clang-format off
+    ApplyLayout({
+    //   control    left top  width height  text                          visible tab  colour    font          options     limit
+        {Label6,     53, 117, 404,  24, "",                                false, -1, clDefault, &kWhiteBold,  doWordWrap},
+        {Label7,     53, 184, 404,  40, "",                                false, -1, clYellow,  nullptr,      doWordWrap},
+        {Button9,   168,  79,  89,  33, "&Back",                           false, 14},
+        {Label8,    200,   6, 420,  34, "Players give the words: choose Random Story or a story from the List of Stories",
+                                                                           false, -1, clDefault, &kWhitePlain, doWordWrap},
+        {Label9,    200,  42,  60,  20, "Players:",                        false, -1, clDefault, &kWhitePlain, doAutoSize},
+        {Edit3,     265,  40, 355,  22, "",                                false, 15, clDefault, nullptr,      0,          255},
+    });
+    // clang-format on
+    for (TLabel* label : {Label7, Label8}) label->CondenseToFit();
+    SetAccessibleNames({
+        {Edit3, "Players", "The players' names, commas between: each question names whose turn it is"},
+    });
+
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
 
-    Open1->OnClick = [this](TObject* s) { Open1Click(s); };
-    Open2->OnClick = [this](TObject* s) { Open2Click(s); };
-    Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
-    WordList1->OnClick = [this](TObject* s) { WordList1Click(s); };
-    Playgame1->OnClick = [this](TObject* s) { Playgame1Click(s); };
-    ChooseGame1->OnClick = [this](TObject* s) { ChooseGame1Click(s); };
+    // A menu command in the middle of an asked play first asks whether to stop it; "&Purchase"
+    // changes no screen and goes on as ever.
+    Open1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) Open1Click(s);
+    };
+    Open2->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) Open2Click(s);
+    };
+    Exit1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) Exit1Click(s);
+    };
+    WordList1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) WordList1Click(s);
+    };
+    Playgame1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) Playgame1Click(s);
+    };
+    ChooseGame1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) ChooseGame1Click(s);
+    };
     Purchase1->OnClick = [this](TObject* s) { Purchase1Click(s); };
-    Help1->OnClick = [this](TObject* s) { Help1Click(s); };
+    Help1->OnClick = [this](TObject* s) {
+        if (MayLeaveAskedPlay()) Help1Click(s);
+    };
 
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
@@ -137,6 +179,7 @@ TForm1::TForm1() {
     Button3->OnClick = [this](TObject* s) { Button3Click(s); };
     Button6->OnClick = [this](TObject* s) { Button6Click(s); };
     Button7->OnClick = [this](TObject* s) { Button7Click(s); };
+    Button9->OnClick = [this](TObject* s) { Button9Click(s); };
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -152,6 +195,7 @@ void TForm1::FormActivate(TObject*) {
     helpmemo->SetText(Form4->Memo1->Text());
     FirstActivation = false;
     ListStories(*Form2->ListBox1);
+    if (AskForWords) ShowStartLine();
 }
 
 // The help screen.
@@ -164,6 +208,7 @@ void TForm1::Help1Click(TObject*) {
           Label4, Label2, Edit1, Button2},
          Hide},
     });
+    if (AskForWords) ShowStartLine();
 }
 
 void TForm1::Purchase1Click(TObject*) {
@@ -172,4 +217,26 @@ void TForm1::Purchase1Click(TObject*) {
 
 void TForm1::Exit1Click(TObject*) {
     Close();
+}
+
+bool TForm1::MayLeaveAskedPlay() {
+    if (AskForWords && Button2->Visible() &&
+        ConfirmDialogPos("Stop this story? The words given so far will be lost.", 205, 240) != mrYes)
+        return false;
+    HideAskingControls();
+    return true;
+}
+
+void TForm1::HideAskingControls() {
+    using enum TScreenChange;
+    ApplyScreen({
+        {{Label6, Label7, Button9, Label8, Label9, Edit3}, Hide},
+    });
+}
+
+void TForm1::ShowStartLine() {
+    using enum TScreenChange;
+    ApplyScreen({
+        {{Label8, Label9, Edit3}, Show},
+    });
 }

@@ -8,6 +8,8 @@
 #include "platform/Menus.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class TForm1 : public TForm {
 public:
@@ -43,6 +45,15 @@ public:
     TMemo* helpmemo;
     TLabel* Label5;
     TMenuItem* Purchase1;
+    // Asking mode only (--ask), apart from the designed layout: on the asking screen the question's
+    // progress and turn, its hint and "&Back"; on the start screen the line that says the players
+    // give the words, and the players' names.
+    TLabel* Label6;   // "Ann, word 3 of 19"
+    TLabel* Label7;   // the hint
+    TButton* Button9; // "&Back"
+    TLabel* Label8;   // the start screen's line in asking mode
+    TLabel* Label9;   // "Players:"
+    TEdit* Edit3;     // the players' names, as --players gives them
 
     // Window events.
     void FormCreate(TObject* Sender);
@@ -67,6 +78,7 @@ public:
     void Button3Click(TObject* Sender); // "&Erase entire list"
     void Button6Click(TObject* Sender); // "&Add Word"
     void Button7Click(TObject* Sender); // "&Delete Word"
+    void Button9Click(TObject* Sender); // "&Back": the question before, with its answer
 
     // The story filler.
     void ScanStory();
@@ -77,6 +89,9 @@ public:
     void ShowFilledStory();
     // Plays the story whose text Memo1 holds; fileName is its NAME.DAT.
     void PlayStory(const ShortString& fileName);
+    // The question of an asked play as the terminal puts it ("Ann, NOUN (3 of 19) - a person,
+    // place or thing: "), in the program's code page.
+    std::string QuestionPrompt() const;
 
     // The finished story's own commands (ui/Unit1Share.cpp), on the result screen only: in the
     // story box's context menu, Ctrl+P, and in asking mode these two buttons, made at the first
@@ -94,12 +109,41 @@ private:
     void ShowReadingState();
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
-    // The fill step itself; Button2Click ends an asked play that fails in it.
-    void FillStep();
+    // The fill step of a play that draws every word: the step as the windows always made it.
+    void DrawnStep();
+    // The fill step of an asked play: the player's word, or a drawn one, then the next question
+    // or the result; a step that fails ends the asked play.
+    void AskedStep();
     // Fills the star-word that ran into the story's end with Edit1's word, closing the last line.
     void CloseOpenStar();
     // Asks the player for the word of the star-word in Label2.
     void AskForWord();
+    // The filler's state as a play starts it.
+    void ResetFiller();
+    // The asked play again from its start up to `question` (from 0), each question before it
+    // filled with the word it had, then that question asked.
+    void ReplayTo(int question);
+    // Shows on the result screen which words the players gave and which were drawn.
+    void MarkAnswers();
+    // Whether a menu command may go on: in the middle of an asked play only once the player says
+    // to stop this story. The asking mode's own controls are hidden for the command's screen.
+    bool MayLeaveAskedPlay();
+    void HideAskingControls();
+    // The start screen's line and the players' names, in asking mode.
+    void ShowStartLine();
+
+    // One question of the asked play, answered or gone back over.
+    struct TAskedWord {
+        ShortString Typed; // the entry as the player left it
+        ShortString Word;  // the word that filled the star-word
+        bool Drawn = false;
+        // Where the word stands in the filled story: the output line, its first character, its length.
+        int Line = 0, Start = 0, Length = 0;
+    };
+    std::vector<TAskedWord> m_asked;
+    int m_question = 0;  // the question on the screen, from 0
+    int m_questions = 0; // how many the story asks
+    std::vector<std::string> m_players;
 };
 
 extern TForm1* Form1;
@@ -121,6 +165,9 @@ extern bool FirstActivation;
 // For the whole run (--ask): every play asks the player for the word of each star-word, an entry
 // left empty drawing one; else every word is drawn.
 extern bool AskForWords;
+
+// The band's font: the star-word on its blue.
+extern const TFontDesign kWhiteBold;
 
 // Why a finished story may not be saved under that name: it is one the program keeps in its
 // working folder (a story, the type file, a word file). "" when it may.

@@ -38,6 +38,9 @@ void TForm1::Button1Click(TObject*) {
         ShowMessage("No text entered");
         return;
     }
+    // A text too long for its file is refused before anything is saved or named, the editor left
+    // open so it can be shortened.
+    Memo1->CheckFileSize();
     if (NewStory != 0) {
         Form3->Show();
         return;

@@ -1,11 +1,14 @@
 // The story filler: copies the story in Memo1 into output lines in Memo2, one star-word at a time,
 // each filled with a word of its type; then shows the filled story.
 
+#include "filling/AskedPlay.h"
 #include "filling/StoryScanner.h"
 #include "platform/RunTime.h"
 #include "platform/Screens.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
+
+#include <algorithm>
 
 void TForm1::ScanStory() {
     TMemoLines& lines = Memo1->Lines();
@@ -45,10 +48,7 @@ void TForm1::ReadStarWord(std::string_view line) {
     Label2->SetCaption(word.Text.view());
 }
 
-// The word file's probe and load, and the steps under them, are put in place of their calls here:
-// each return through a caller that was entered before a system call is a return the processor
-// mispredicts, a dozen of them per star-word otherwise.
-__attribute__((flatten)) void TForm1::PickWord() {
+void TForm1::PickWord() {
     ShortString word = "UNKNOWN";
     if (ComboBox1->Items().Count() > 0) {
         LookupType = LowerLetters(Label2->Caption().view());
@@ -71,54 +71,101 @@ void TForm1::AppendWord() {
 }
 
 void TForm1::Button2Click(TObject*) {
-    if (!AskForWords) {
-        FillStep();
-        return;
+    if (AskForWords)
+        AskedStep();
+    else
+        DrawnStep();
+}
+
+void TForm1::DrawnStep() {
+    PickWord();
+    // A blank item drawn: nothing changes, and the next step draws again.
+    if (!HasNonBlank(Edit1->Text().view())) return;
+    AppendWord();
+    ScanStory();
+    Edit1->Clear();
+    if (!StoryDone) return;
+    if (OpenStarAtEnd) {
+        // The last star-word ran into the story's end: it is filled as one the line end closed,
+        // and the text gathered for the last line is kept.
+        PickWord();
+        CloseOpenStar();
     }
+    ShowFilledStory();
+}
+
+void TForm1::AskedStep() {
     try {
-        FillStep();
+        ShortString typed = Edit1->Text();
+        bool drawn = !HasNonBlank(typed.view());
+        // A question gone back over that had a drawn word keeps it for an empty entry.
+        bool before = m_question < static_cast<int>(m_asked.size());
+        if (drawn && before && m_asked[m_question].Drawn) Edit1->SetText(m_asked[m_question].Word.view());
+        // The word the player typed fills the star-word; an empty or blank entry draws one, and
+        // as the player is asked once a star-word, a blank item drawn is drawn again at once.
+        while (!HasNonBlank(Edit1->Text().view())) PickWord();
+        TAskedWord answer{typed, Edit1->Text(), drawn};
+        // The word goes after a blank at the output line's end, as far as the line holds it.
+        std::string collected = Memo2->Text();
+        answer.Line = static_cast<int>(std::count(collected.begin(), collected.end(), '\n'));
+        answer.Start = static_cast<int>(OutLine.size()) + 1;
+        int end = std::min<int>(answer.Start + static_cast<int>(NormaliseWord(answer.Word.view()).size()),
+                                static_cast<int>(ShortString::MaxLength));
+        answer.Length = std::max(0, end - answer.Start);
+        if (OpenStarAtEnd) {
+            // The word for the star-word that ran into the story's end closes the last line.
+            CloseOpenStar();
+        } else {
+            AppendWord();
+            ScanStory();
+            Edit1->Clear();
+        }
+        if (before)
+            m_asked[m_question] = answer;
+        else
+            m_asked.push_back(answer);
+        ++m_question;
+        // A star-word that ran into the story's end is asked for like any other.
+        if (!StoryDone || OpenStarAtEnd) {
+            AskForWord();
+        } else {
+            HideAskingControls();
+            ShowFilledStory();
+            MarkAnswers();
+        }
     } catch (...) {
         // A failed step ends an asked play as it ends any play: the story stays hidden.
         using enum TScreenChange;
         ApplyScreen({
             {{Label2, Edit1, Button2}, Hide},
         });
+        HideAskingControls();
         throw;
     }
 }
 
-void TForm1::FillStep() {
-    // Asked, the word the player typed fills the star-word; an empty or blank entry draws one.
-    if (!AskForWords || !HasNonBlank(Edit1->Text().view())) {
-        PickWord();
-        // The player is asked once a star-word: a blank item drawn is drawn again at once.
-        while (AskForWords && !HasNonBlank(Edit1->Text().view())) PickWord();
+void TForm1::Button9Click(TObject*) {
+    if (!AskForWords || !Button2->Visible() || m_question == 0) return;
+    // The entry as it stands is this question's answer when the players come back to it.
+    if (m_question < static_cast<int>(m_asked.size()))
+        m_asked[m_question].Typed = Edit1->Text();
+    else
+        m_asked.push_back({Edit1->Text(), {}, false});
+    ReplayTo(m_question - 1);
+}
+
+void TForm1::MarkAnswers() {
+    for (int i = 0; i < static_cast<int>(m_asked.size()); ++i) {
+        const TAskedWord& answer = m_asked[i];
+        std::string player = PlayerFor(m_players, i + 1);
+        std::string tooltip = player;
+        if (answer.Drawn) tooltip = player.empty() ? "Drawn" : "Drawn for " + player;
+        Memo1->MarkRange(answer.Line, answer.Start, answer.Length,
+                         answer.Drawn ? TMarkKind::Drawn : TMarkKind::Typed, tooltip);
     }
-    if (!HasNonBlank(Edit1->Text().view())) return;
-    if (OpenStarAtEnd) {
-        // Asked only: the word for the star-word that ran into the story's end.
-        CloseOpenStar();
-        ShowFilledStory();
-        return;
-    }
-    AppendWord();
-    ScanStory();
-    Edit1->Clear();
-    if (!StoryDone) {
-        if (AskForWords) AskForWord();
-        return;
-    }
-    if (OpenStarAtEnd) {
-        // The last star-word ran into the story's end: it is filled as one the line end closed,
-        // and the text gathered for the last line is kept.
-        if (AskForWords) {
-            AskForWord();
-            return;
-        }
-        PickWord();
-        CloseOpenStar();
-    }
-    ShowFilledStory();
+    Memo1->SetAccessibleName(
+        "Filled story",
+        "The story as played, read-only: the words typed underlined, the words drawn in italics");
 }
 
 void TForm1::CloseOpenStar() {
@@ -141,5 +188,7 @@ void TForm1::ShowFilledStory() {
     Memo1->SetText(Memo2->Text());
     Memo1->SetAccessibleName("Filled story", "The story as played, read-only");
     Memo1->Show();
+    // The keyboard goes into the story, so Ctrl+A, Ctrl+C copy it as they are.
+    Memo1->SetFocus();
     OfferFilledStory();
 }

@@ -1,10 +1,13 @@
 // Story play: fills one stored story from its start to its end, inside the command that started it;
 // "&Random Story".
 
+#include "filling/AskedPlay.h"
+#include "filling/Hints.h"
 #include "platform/Dialogs.h"
 #include "platform/RunTime.h"
 #include "platform/Screens.h"
 #include "store/StoryStore.h"
+#include "store/WordStore.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -12,11 +15,7 @@ void TForm1::PlayStory(const ShortString& fileName) {
     using enum TScreenChange;
     std::string_view name = fileName.view();
     CurrentStory = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
-    LineNo = 1;
-    CharPos = 1;
-    OutLine.clear();
-    StoryDone = false;
-    OpenStarAtEnd = false;
+    ResetFiller();
     ApplyScreen({
         {{Memo1}, Hide},
         {{Memo2}, Empty},
@@ -31,6 +30,11 @@ void TForm1::PlayStory(const ShortString& fileName) {
     }
     if (AskForWords) {
         // Each fill step is the player's "&Next".
+        m_asked.clear();
+        m_question = 0;
+        TMemoLines& lines = Memo1->Lines();
+        m_questions = CountStarWords(lines.Count(), [&lines](int index) { return lines.Get(index); });
+        m_players = SplitPlayers(Edit3->Text().view());
         AskForWord();
         return;
     }
@@ -40,19 +44,82 @@ void TForm1::PlayStory(const ShortString& fileName) {
     } while (!StoryDone);
 }
 
+void TForm1::ResetFiller() {
+    LineNo = 1;
+    CharPos = 1;
+    OutLine.clear();
+    StoryDone = false;
+    OpenStarAtEnd = false;
+}
+
+namespace {
+
+// Where the star-word's type stands in the type list, as PickWord finds it; -1 for none.
+int TypePosition(const TComboBox& types, const ShortString& starWord) {
+    return types.Items().Count() > 0 ? FindType(types, LowerLetters(starWord.view()).view()) : -1;
+}
+
+} // namespace
+
 void TForm1::AskForWord() {
     using enum TScreenChange;
     Edit1->RefuseOutsideCodePage();
+    ShortString starWord = Label2->Caption();
+    int number = m_question + 1;
+    std::string player = PlayerFor(m_players, number);
+    // Two questions of one type in a row differ in their number.
+    std::string progress = (player.empty() ? "Word " : player + ", word ") + Progress(number, m_questions);
+    int position = TypePosition(*ComboBox1, starWord);
+    std::vector<std::string> examples;
+    if (position >= 0) examples = ExampleWords(WordFileName(position), 3);
+    std::string hint = HintLine(starWord.view(), position >= 0, examples);
     ApplyScreen({
         {{Edit1}, Empty},
-        {{Label2, Edit1, Button2}, Show},
+        {{Label6}, Caption, progress},
+        {{Label7}, Caption, hint},
+        {{Label2, Edit1, Button2, Label6, Label7}, Show},
         {{Edit1}, Focus},
     });
-    // What a screen reader reads for the entry: the star-word it wants.
-    ShortString starWord = Label2->Caption();
+    // Back to the first question there is nothing before it.
+    Button9->SetVisible(m_question > 0);
+    // The answer given before, where the players came back over this question.
+    if (m_question < static_cast<int>(m_asked.size())) Edit1->SetText(m_asked[m_question].Typed.view());
+    // A long type keeps to the band's part left of the entry.
+    Label2->FitCaptionWithin(Edit1->Left() - Label2->Left() - 4, kWhiteBold);
+    // What a screen reader reads for the entry: the star-word it wants, then where the play is.
     ShortString name("Word");
     if (!starWord.empty()) name = "Word for " + starWord;
-    Edit1->SetAccessibleName(name.view());
+    Edit1->SetAccessibleName(name.view(), progress + ". " + hint);
+}
+
+std::string TForm1::QuestionPrompt() const {
+    ShortString starWord = Label2->Caption();
+    int number = m_question + 1;
+    std::string meaning(TypeMeaning(starWord.view()));
+    if (TypePosition(*ComboBox1, starWord) < 0) {
+        if (!meaning.empty()) meaning += "; ";
+        meaning += "not in the word list, an empty answer gives UNKNOWN";
+    }
+    return TerminalPrompt(PlayerFor(m_players, number), starWord.view(), number, m_questions, meaning);
+}
+
+void TForm1::ReplayTo(int question) {
+    using enum TScreenChange;
+    // Nothing is drawn: each question before this one gets the word it had, so the story so far
+    // is exactly the one the answers make.
+    ResetFiller();
+    ApplyScreen({
+        {{Memo2}, Empty},
+    });
+    ScanStory();
+    for (int i = 0; i < question; ++i) {
+        Edit1->SetText(m_asked[i].Word.view());
+        AppendWord();
+        ScanStory();
+        Edit1->Clear();
+    }
+    m_question = question;
+    AskForWord();
 }
 
 void TForm1::StoryCommandScreen() {
@@ -64,10 +131,12 @@ void TForm1::StoryCommandScreen() {
          Hide},
     });
     // A play left while it asks ends here; without asking these three are never on the screen.
-    if (AskForWords)
+    if (AskForWords) {
         ApplyScreen({
             {{Label2, Edit1, Button2}, Hide},
         });
+        HideAskingControls();
+    }
 }
 
 void TForm1::Playgame1Click(TObject*) {
