@@ -61,7 +61,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("With --play or --random: writes the filled story to the PDF file FILE, titled "
                        "as on the screen, instead of printing it."),
         QStringLiteral("FILE"));
-    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &players, &init, &speak, &pdf})
+    for (const auto* option :
+         {&help, &version, &user, &play, &random, &seed, &ask, &players, &init, &speak, &pdf})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
                                  QStringLiteral("[FOLDER]"));
