@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 #include <cctype>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -116,9 +118,9 @@ void SoundServer::StartRecording() {
 THeard SoundServer::StopRecording() {
     THeard heard;
     if (!m_recorder) return heard;
-    // What the sink still holds reaches the recorder first.
+    // What the sink still holds reaches the recorder first; an interrupt has it write it out.
     QThread::msleep(700);
-    m_recorder->terminate();
+    ::kill(pid_t(m_recorder->processId()), SIGINT);
     m_recorder->waitForFinished(5000);
     m_recorder.reset();
     QString raw = Q(m_folder + "/heard.raw");
@@ -128,6 +130,9 @@ THeard SoundServer::StopRecording() {
     QString trimmed =
         SoxStat(raw, {"silence", "1", "0.05", "1%", "reverse", "silence", "1", "0.05", "1%", "reverse"});
     heard.SoundSeconds = Figure(trimmed, QStringLiteral("Length (seconds)"));
+    if (heard.Seconds > 1)
+        heard.LastSecondRms = Figure(SoxStat(raw, {"trim", QString::number(heard.Seconds - 1, 'f', 3)}),
+                                     QStringLiteral("RMS     amplitude"));
     return heard;
 }
 

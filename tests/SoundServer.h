@@ -21,6 +21,7 @@ struct THeard {
     double Seconds = 0;
     double SoundSeconds = 0;
     double Rms = 0;
+    double LastSecondRms = -1; // of the recording's last second, -1 for a recording shorter than that
 };
 
 class SoundServer {
@@ -39,6 +40,7 @@ public:
     void UseInThisProcess() const;
 
     void StartRecording();
+    // Stops it once what was played has reached it (0.7 s on).
     THeard StopRecording();
 
 private:

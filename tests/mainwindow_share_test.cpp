@@ -503,10 +503,12 @@ TEST_F(ShareTest, SoundStopEndsTheSound) {
     ASSERT_TRUE(Speaking());
     Choose(Form1->Help1); // leaving the screen
     EXPECT_FALSE(Speaking());
+    // The text takes well over a minute; a second and more after leaving the sink is silent.
+    QTest::qWait(1000);
     THeard heard = server.StopRecording();
-    EXPECT_GT(heard.Rms, 0.001);
-    // Far less than the whole text, which takes well over a minute.
-    EXPECT_LT(heard.SoundSeconds, 6.0);
+    EXPECT_GT(heard.Rms, 0.01) << "silence";
+    EXPECT_GE(heard.LastSecondRms, 0);
+    EXPECT_LT(heard.LastSecondRms, 0.001) << "still reading";
 }
 
 } // namespace
