@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #ifndef QUAZZLE_VERSION
 #define QUAZZLE_VERSION "0"
@@ -51,7 +52,17 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption init(
         "init", QStringLiteral("Makes the folder ready (made, and given the samples if it holds none of the "
                                "program's files), without a window."));
-    for (const auto* option : {&help, &version, &user, &play, &random, &seed, &ask, &players, &init})
+    const QCommandLineOption speak(
+        "speak",
+        QStringLiteral("With --play or --random: reads the filled story aloud after printing it, and "
+                       "ends when it is read (through speech-dispatcher where it runs, else flite)."));
+    const QCommandLineOption pdf(
+        "pdf",
+        QStringLiteral("With --play or --random: writes the filled story to the PDF file FILE, titled "
+                       "as on the screen, instead of printing it."),
+        QStringLiteral("FILE"));
+    for (const auto* option :
+         {&help, &version, &user, &play, &random, &seed, &ask, &players, &init, &speak, &pdf})
         parser.addOption(*option);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("The folder to work in."),
                                  QStringLiteral("[FOLDER]"));
@@ -118,6 +129,18 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         if (!ok)
             return usage(QStringLiteral("--seed wants one whole number from 0 to 18446744073709551615."));
         line.Seed = value;
+    }
+
+    bool playing = line.Mode == TRunMode::Play || line.Mode == TRunMode::Random;
+    line.Speak = parser.isSet(speak);
+    if (line.Speak && !playing) return usage(QStringLiteral("--speak goes with --play or --random."));
+    if (parser.isSet(pdf)) {
+        if (!playing) return usage(QStringLiteral("--pdf goes with --play or --random."));
+        const QStringList files = parser.values(pdf);
+        if (files.size() > 1) return usage(QStringLiteral("Only one --pdf FILE can be given."));
+        if (files.front().isEmpty()) return usage(QStringLiteral("--pdf needs a FILE."));
+        // Named from where the program was started, not from the folder it works in.
+        line.Pdf = QFileInfo(files.front()).absoluteFilePath();
     }
     return line;
 }

@@ -26,6 +26,8 @@ struct TCommandLine {
     bool Ask = false; // with Window, Play and Random: the player gives the words
     QString Players;  // with Ask: the players' names, commas between, who take the questions in turn
     std::optional<std::uint64_t> Seed;
+    bool Speak = false; // with Play and Random: the filled story read aloud after it is printed
+    QString Pdf;        // with Play and Random: the PDF file written in place of the print, made absolute
     QString Error;
     QString HelpText;
 };

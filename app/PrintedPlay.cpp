@@ -3,7 +3,10 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/Errors.h"
+#include "platform/Printing.h"
 #include "platform/RunTime.h"
+#include "platform/Speech.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -120,6 +123,26 @@ void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vec
     std::fflush(err);
 }
 
+// One line on err, "quazzle: " and the reason; the status 1.
+int Fail(std::FILE* err, const std::string& why) {
+    Put(err, "quazzle: " + Utf8Lines(why) + "\n");
+    std::fflush(err);
+    return 1;
+}
+
+// The PDF written whole through the program's file path; "" when it was, else why not.
+std::string WritePdf(const QString& file, const std::string& bytes) {
+    std::string name = QtToAnsi(file);
+    if (AnsiToQt(name) != file) return "Cannot create file " + name;
+    if (std::string refused = RefusedStoryFileName(name); !refused.empty()) return refused;
+    try {
+        WriteWholeFile(name, bytes);
+    } catch (const EPlatformError& error) {
+        return error.what();
+    }
+    return {};
+}
+
 } // namespace
 
 int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -131,6 +154,7 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
     });
 
     std::string filled;
+    std::string pdf;
     {
         TApplication app;
         CreateProgram(app);
@@ -147,9 +171,11 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
             PlayChosen(app, ShortString(QtToAnsi(line.Story)), messages);
         AnswerFrom(app, in, err, messages);
         // A finished play leaves the filled story read-only in Memo1, on the result screen.
-        if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly())
+        if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly()) {
             filled = Form1->Memo1->Text();
-        else if (messages.empty())
+            if (!line.Pdf.isEmpty())
+                pdf = Form1->Memo1->PrintedPdf(("Quazzle " + CurrentStory).view(), *Form1->Label1);
+        } else if (messages.empty())
             messages.push_back("The story was not filled");
         EndProgram(app);
     }
@@ -160,14 +186,18 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
         std::fflush(err);
         return 1;
     }
-    // One line each; the break after the last line starts no line of its own.
-    std::string lines = Utf8Lines(filled);
-    if (!lines.empty() && lines.back() != '\n') lines.push_back('\n');
-    // A full disk or a closed pipe: the story is lost, and the reason is told.
-    if (int why = PutAll(out, lines)) {
-        Put(err, std::string("quazzle: cannot write the story: ") + std::strerror(why) + "\n");
-        std::fflush(err);
-        return 1;
+    if (!line.Pdf.isEmpty()) {
+        if (std::string fault = WritePdf(line.Pdf, pdf); !fault.empty()) return Fail(err, fault);
+    } else {
+        // One line each; the break after the last line starts no line of its own.
+        std::string lines = Utf8Lines(filled);
+        if (!lines.empty() && lines.back() != '\n') lines.push_back('\n');
+        // A full disk or a closed pipe: the story is lost, and the reason is told.
+        if (int why = PutAll(out, lines))
+            return Fail(err, std::string("cannot write the story: ") + std::strerror(why));
+    }
+    if (line.Speak) {
+        if (std::string fault = SpeakToEnd(filled); !fault.empty()) return Fail(err, fault);
     }
     return 0;
 }

@@ -67,10 +67,12 @@ else
     depends="$(field Depends)"
     # Found by dpkg-shlibdeps from the program's own libraries.
     names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
-    for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
+    for lib in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6texttospeech6 libstdc++6; do
         grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
     done
-    grep -q 'qt6-wayland' <<<"$(field Recommends)" || fail "Recommends lacks qt6-wayland"
+    for plugin in qt6-wayland qt6-speech-flite-plugin qt6-speech-speechd-plugin; do
+        grep -q "$plugin" <<<"$(field Recommends)" || fail "Recommends lacks $plugin"
+    done
     echo "install-check: $(basename "$deb"), Depends: $depends"
     dpkg-deb -x "$deb" "$work/root"
     [ "$(ls -A "$work/root")" = usr ] || fail "the package puts files outside /usr: $(ls -A "$work/root")"
@@ -207,6 +209,8 @@ played="$(cd "$work/folder" && quazzle --play SAMPLEA --seed 1)" || fail "--play
 [ "$(head -n 1 <<<"$played")" = "$(head -n 1 "$root/samples/SAMPLEA.DAT" | tr -d '\r')" ] ||
     fail "--play SAMPLEA printed: $played"
 ! grep -q '[*]' <<<"$played" || fail "--play SAMPLEA left star-words: $played"
+(cd "$work/folder" && quazzle --play SAMPLEA --seed 1 --pdf "$work/story.pdf") || fail "--play SAMPLEA --pdf failed"
+[ "$(head -c 5 "$work/story.pdf")" = "%PDF-" ] || fail "--pdf wrote no PDF file"
 [ "$before" = "$(cd "$work/folder" && ls -l --time-style=+%s.%N && cat ./*)" ] || fail "a play changed the folder"
 
 echo "install-check: PASS ($mode: $(wc -l <"$found") files under $(basename "$prefix"))"

@@ -2,12 +2,16 @@
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/Strings.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -140,6 +144,16 @@ TModalResult RealDialog(const TDialogCall& call) {
     return look.Buttons.back().Answer;
 }
 
+TSaveFileSeam& SaveFileSeam() {
+    static TSaveFileSeam seam;
+    return seam;
+}
+
+TPrintSeam& PrintSeam() {
+    static TPrintSeam seam;
+    return seam;
+}
+
 TModalResult Run(const TDialogCall& call) {
     if (Seam()) return Seam()(call);
     return RealDialog(call);
@@ -169,4 +183,30 @@ TModalResult ConfirmDialogPos(std::string_view text, int x, int y) {
 
 void ShowErrorBox(std::string_view text) {
     Show(TDialogKind::Error, std::string(text) + ".");
+}
+
+void SetSaveFileSeam(TSaveFileSeam seam) {
+    SaveFileSeam() = std::move(seam);
+}
+
+void SetPrintSeam(TPrintSeam seam) {
+    PrintSeam() = std::move(seam);
+}
+
+std::optional<std::string> AskSaveFileName(const TSaveFileCall& call) {
+    if (SaveFileSeam()) return SaveFileSeam()(call);
+    QString chosen = QFileDialog::getSaveFileName(Owner(), AnsiToQt(call.Caption), AnsiToQt(call.Suggested),
+                                                  AnsiToQt(call.Filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    std::string name = QtToAnsi(chosen);
+    // The file path takes names in the code page; one it cannot hold would name another file.
+    if (AnsiToQt(name) != chosen) RaiseError("Cannot create file %s", name);
+    return name;
+}
+
+bool AskPrinter(QPrinter& printer) {
+    if (PrintSeam()) return PrintSeam()(printer);
+    QPrintDialog box(&printer, Owner());
+    box.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return box.exec() == QDialog::Accepted;
 }

@@ -4,8 +4,11 @@
 // printed play a writer to standard error.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class QPrinter;
 
 enum class TDialogKind {
     Message, // plain message box: the text, "&OK", no icon, centred, the program file's name as caption
@@ -35,3 +38,22 @@ void ShowErrorBox(std::string_view text);
 
 // The caption of the plain message box: the program file's name without its directory.
 std::string ProgramFileName();
+
+// The file box that asks where to save, and the print box. Tests answer them through their seams
+// as they answer the message boxes, never blocking.
+struct TSaveFileCall {
+    std::string Caption;
+    std::string Suggested; // the full name offered, in the program's code page
+    std::string Filter;    // e.g. "PDF files (*.pdf)"
+};
+// The name chosen, in the program's code page, or nothing when the box was cancelled.
+using TSaveFileSeam = std::function<std::optional<std::string>(const TSaveFileCall&)>;
+// Sets the printer up as the user chose it (a printer, or a file): whether to print.
+using TPrintSeam = std::function<bool(QPrinter&)>;
+// Empty seams bring back the real boxes.
+void SetSaveFileSeam(TSaveFileSeam seam);
+void SetPrintSeam(TPrintSeam seam);
+
+// A name the code page cannot hold raises "Cannot create file %s".
+std::optional<std::string> AskSaveFileName(const TSaveFileCall& call);
+bool AskPrinter(QPrinter& printer);

@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/Strings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,13 @@
 class QObject;
 class QPlainTextEdit;
 class TMemo;
+
+// A command the box's context menu offers after its own (see TMemo::OfferActions).
+struct TMemoAction {
+    std::string Caption;
+    std::string Keys; // a key that runs it while the box is on the screen ("Ctrl+P"), or ""
+    std::function<void()> Run;
+};
 
 // How a marked stretch of a memo's text stands out; the text itself stays as it is.
 enum class TMarkKind {
@@ -84,6 +92,17 @@ public:
 
     void ApplyDesign(const TDesign& design) override;
 
+    // A finished story's own commands (platform/Printing.cpp). From now on, until the box is
+    // hidden, made editable or given another text, its context menu ends with the actions as
+    // `actions` gives them at each showing, and their keys run them; then `ended` runs, once.
+    void OfferActions(std::function<std::vector<TMemoAction>()> actions, std::function<void()> ended);
+    bool OffersActions() const;
+    // The box's document (its text with every format it holds) under a heading, in the box's
+    // font and the heading's control's font, laid out on as many pages as it needs: as the bytes
+    // of a PDF file, or printed on the printer the print box gives (false when it was cancelled;
+    // "Cannot print %s", the heading, when the printer failed).
+    std::string PrintedPdf(std::string_view heading, const TControl& headingLook) const;
+    bool PrintWithHeading(std::string_view heading, const TControl& headingLook) const;
     // Marks a stretch of a stored line as a character format of the box's own document, with a
     // tooltip where one is given; a stretch past the line's end is cut to it. What the text
     // reads, copies and saves as does not change. A new text takes every mark away.

@@ -6,7 +6,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-bash "$root/scripts/install-deps.sh" --x11 --wayland --package --format
+bash "$root/scripts/install-deps.sh" --x11 --wayland --package --format --media
 
 format_rc=0
 git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format --dry-run -Werror) || format_rc=$?

@@ -2,9 +2,12 @@
 // with no display and no Qt platform chosen. A printed play fills a story through the windows'
 // own play, prints it and leaves the folder as it was; errors say what the windows would have said.
 
+#include "tests/PdfText.h"
+#include "tests/SoundServer.h"
 #include "tests/TestSupport.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -739,6 +742,179 @@ TEST_F(CommandLineTest, AFolderThatCannotBeMadeIsReported) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quazzle: taken is not a folder\n");
     EXPECT_EQ(ReadFile(work / "taken"), "a file");
+}
+
+// --- --pdf and --speak: the filled story as a PDF file, or read aloud after it is printed.
+
+class ShareCommandTest : public CommandLineTest {
+protected:
+    // The program with these variables added to (or, empty, taken from) its environment.
+    Outcome QuazzleWith(const QStringList& arguments, const std::map<QString, QString>& variables,
+                        const QByteArray* input = nullptr) {
+        QProcess process;
+        QProcessEnvironment env = Environment();
+        for (const auto& [name, value] : variables) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        process.setProcessEnvironment(env);
+        return Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments, {}, input);
+    }
+    // No sound server at the address given, and no speech service in the session.
+    std::map<QString, QString> Silent() const {
+        return {{"PULSE_SERVER", QString::fromStdString("unix:" + (root / "none").string())},
+                {"XDG_RUNTIME_DIR", QString::fromStdString(root.string())},
+                {"SPEECHD_ADDRESS", ""}};
+    }
+    std::string Pdf() const { return (root / "story.pdf").string(); }
+};
+
+struct PdfPlayCase : NamedCase {
+    QStringList play;
+    QByteArray answers;
+    bool marked = false; // the players' words marked on the result: the drawn ones in italics
+};
+
+const PdfPlayCase kPdfPlays[] = {
+    {{"SeededSample"}, {"--play", "SAMPLEA", "--seed", "7"}, {}},
+    {{"SeededRandom"}, {"--random", "--seed", "42"}, {}},
+    {{"AskedAndSeeded"}, {"--play", "sampleb", "--ask", "--seed", "3"}, "Zoë\n\nkangaroos\n", true},
+};
+
+class PdfPlayTest : public ShareCommandTest, public ::testing::WithParamInterface<PdfPlayCase> {};
+
+TEST_P(PdfPlayTest, ThePdfHoldsWhatThePlayPrintsUnderItsTitle) {
+    CopySamples(work);
+    Files before = Snapshot(work);
+    Outcome printed = QuazzleWith(GetParam().play, {}, &GetParam().answers);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    Outcome written =
+        QuazzleWith(GetParam().play + QStringList{"--pdf", "../story.pdf"}, {}, &GetParam().answers);
+    ASSERT_EQ(written.status, 0) << written.err;
+    // Named from where it was started; nothing printed in its place, the prompts as before.
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, printed.err);
+    std::string text = Words(PdfText(Pdf()));
+    ASSERT_TRUE(text.starts_with("Quazzle S")) << text;
+    std::string title = text.substr(0, text.find(' ', 8));
+    if (GetParam().play.front() == "--play")
+        EXPECT_EQ(title, "Quazzle " + GetParam().play[1].toUpper().toStdString());
+    EXPECT_EQ(text, Words(title + "\n" + printed.out));
+    std::vector<TPdfFont> fonts = PdfFonts(Pdf());
+    EXPECT_FALSE(fonts.empty());
+    bool italic = false;
+    for (const TPdfFont& font : fonts) {
+        EXPECT_TRUE(font.Embedded) << font.Name;
+        italic = italic || font.Name.find("Oblique") != std::string::npos;
+    }
+    EXPECT_EQ(italic, GetParam().marked);
+    EXPECT_EQ(PdfPages(Pdf()), 1);
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PdfPlayTest, ::testing::ValuesIn(kPdfPlays), CaseName());
+
+TEST_F(ShareCommandTest, ALongStoryGivesSeveralPagesAndEveryWord) {
+    CopySamples(work);
+    std::string story = "A long *noun* story\r\n";
+    for (int i = 0; story.size() + 100 < 32758; ++i)
+        story += "Line " + std::to_string(i) +
+                 " tells of the *noun* that went a long way over the hills and far away\r\n";
+    WriteFile(work / "LONG.DAT", story);
+    Outcome printed = Quazzle({"--play", "LONG", "--seed", "1"});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    Outcome written = Quazzle({"--play", "LONG", "--seed", "1", "--pdf", QString::fromStdString(Pdf())});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_GE(PdfPages(Pdf()), 5);
+    EXPECT_EQ(Words(PdfText(Pdf())), Words("Quazzle LONG\n" + printed.out));
+}
+
+TEST_F(ShareCommandTest, APdfReplacesAFileThatIsThere) {
+    CopySamples(work);
+    WriteFile(Pdf(), "an old file");
+    Outcome run = Quazzle({"--play", "SAMPLEA", "--pdf", QString::fromStdString(Pdf())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(Pdf()).substr(0, 5), "%PDF-");
+}
+
+struct PdfRefusedCase : NamedCase {
+    const char* file; // in the working folder
+    const char* error;
+};
+
+const PdfRefusedCase kPdfRefused[] = {
+    {{"Story"}, "SAMPLEA.DAT", "quazzle: SAMPLEA.DAT is one of Quazzle's own files: choose another name\n"},
+    {{"NewStoryName"}, "NEW.DAT", "quazzle: NEW.DAT is one of Quazzle's own files: choose another name\n"},
+    {{"TypeFile"}, "wordtype.w", "quazzle: wordtype.w is one of Quazzle's own files: choose another name\n"},
+    {{"WordFile"}, "wordlist.0", "quazzle: wordlist.0 is one of Quazzle's own files: choose another name\n"},
+    {{"NoSuchFolder"}, "missing/story.pdf", "quazzle: Cannot create file %s\n"},
+    {{"AFolderInTheWay"}, "taken", "quazzle: Cannot create file %s\n"},
+};
+
+class PdfRefusedTest : public ShareCommandTest, public ::testing::WithParamInterface<PdfRefusedCase> {};
+
+TEST_P(PdfRefusedTest, WritesNothingAndSaysWhy) {
+    CopySamples(work);
+    fs::create_directory(work / "taken");
+    Files before = Snapshot(work);
+    std::string file = (work / GetParam().file).string();
+    Outcome run = Quazzle({"--play", "SAMPLEA", "--pdf", QString::fromStdString(file)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    std::string error = GetParam().error;
+    if (auto at = error.find("%s"); at != std::string::npos) error.replace(at, 2, file);
+    EXPECT_EQ(run.err, error);
+    EXPECT_EQ(Snapshot(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, PdfRefusedTest, ::testing::ValuesIn(kPdfRefused), CaseName());
+
+// clang-format off
+const UsageCase kShareUsageCases[] = {
+    {"SpeakAlone", {"--speak"}, "--speak goes with --play or --random."},
+    {"SpeakWithInit", {"--init", "--speak"}, "--speak goes with --play or --random."},
+    {"PdfAlone", {"--pdf", "a.pdf"}, "--pdf goes with --play or --random."},
+    {"PdfWithInit", {"--init", "--pdf", "a.pdf"}, "--pdf goes with --play or --random."},
+    {"PdfWithoutFile", {"--random", "--pdf"}, "Missing value after '--pdf'."},
+    {"PdfEmpty", {"--random", "--pdf="}, "--pdf needs a FILE."},
+    {"PdfTwice", {"--random", "--pdf", "a.pdf", "--pdf", "b.pdf"}, "Only one --pdf FILE can be given."},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Share, UsageTest, ::testing::ValuesIn(kShareUsageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShareCommandTest, SpeakWithNoSoundServerPrintsTheStorySaysWhyAndFails) {
+    CopySamples(work);
+    Outcome printed = Quazzle({"--play", "SAMPLEA", "--seed", "5"});
+    Outcome run = QuazzleWith({"--play", "SAMPLEA", "--seed", "5", "--speak"}, Silent());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, printed.out);
+    EXPECT_EQ(run.err, "quazzle: No sound device: the story cannot be read aloud\n");
+}
+
+TEST_F(ShareCommandTest, SoundSpeakReadsTheStoryIntoTheSoundServer) {
+    SKIP_UNLESS_SOUND_TESTS();
+    SoundServer server(root.string());
+    ASSERT_TRUE(server.Ready()) << server.Why();
+    WriteFile(work / "wordtype.w", "noun\r\n");
+    WriteFile(work / "wordlist.0", "dog\r\n");
+    WriteFile(work / "SHORT.DAT", "The *noun* ran to the park and back again before it was dark.\r\n");
+    server.StartRecording();
+    Outcome run = QuazzleWith({"--play", "SHORT", "--speak"},
+                              {{"PULSE_SERVER", QString::fromStdString(server.Address())},
+                               {"XDG_RUNTIME_DIR", QString::fromStdString(root.string() + "/run")},
+                               {"SPEECHD_ADDRESS", ""}});
+    THeard heard = server.StopRecording();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "The  DOG  ran to the park and back again before it was dark.\n");
+    EXPECT_EQ(run.err, "");
+    double expected = SpokenSeconds(run.out);
+    EXPECT_GT(heard.Rms, 0.01) << "silence";
+    EXPECT_GT(heard.SoundSeconds, expected / 2);
+    EXPECT_LT(heard.SoundSeconds, expected * 2);
 }
 
 } // namespace

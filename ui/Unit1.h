@@ -93,7 +93,20 @@ public:
     // place or thing: "), in the program's code page.
     std::string QuestionPrompt() const;
 
+    // The finished story's own commands (ui/Unit1Share.cpp), on the result screen only: in the
+    // story box's context menu, Ctrl+P, and in asking mode these two buttons, made at the first
+    // result that shows them.
+    TButton* ReadAloudButton = nullptr; // "&Read Aloud" / "&Stop Reading"
+    TButton* PrintButton = nullptr;     // "&Print..."
+    void ReadAloudClick(TObject* Sender);
+    void PrintClick(TObject* Sender);
+    void SaveAsPdfClick(TObject* Sender);
+
 private:
+    // Offers the finished story's commands until the result screen is left.
+    void OfferFilledStory();
+    void LeaveFilledStory();
+    void ShowReadingState();
     // The screen change of "&Random Story" and "&List of Stories", one column for both.
     void StoryCommandScreen();
     // The fill step of a play that draws every word: the step as the windows always made it.
@@ -155,6 +168,10 @@ extern bool AskForWords;
 
 // The band's font: the star-word on its blue.
 extern const TFontDesign kWhiteBold;
+
+// Why a finished story may not be saved under that name: it is one the program keeps in its
+// working folder (a story, the type file, a word file). "" when it may.
+std::string RefusedStoryFileName(const std::string& path);
 
 // The text of "&Purchase".
 extern const char* const PurchaseMessage;

@@ -190,4 +190,5 @@ void TForm1::ShowFilledStory() {
     Memo1->Show();
     // The keyboard goes into the story, so Ctrl+A, Ctrl+C copy it as they are.
     Memo1->SetFocus();
+    OfferFilledStory();
 }

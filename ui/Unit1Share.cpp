@@ -1,0 +1,112 @@
+// The finished story on the result screen: read aloud, printed, saved as a PDF file. The designed
+// screens stay as they are: the commands live in the story box's context menu and Ctrl+P, and
+// only in asking mode do two buttons show, where the editor's buttons stand on its screen.
+
+#include "platform/Dialogs.h"
+#include "platform/Printing.h"
+#include "platform/Screens.h"
+#include "platform/Speech.h"
+#include "store/WordStore.h"
+#include "ui/Unit1.h"
+
+#include <algorithm>
+
+namespace {
+
+ShortString StoryTitle() {
+    return "Quazzle " + CurrentStory;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && LowerLetters(text.substr(text.size() - end.size())) == end;
+}
+
+} // namespace
+
+std::string RefusedStoryFileName(const std::string& path) {
+    std::string name = NameInWorkingFolder(path);
+    if (name.empty()) return {};
+    ShortString lower = LowerLetters(name);
+    std::string_view rest = lower.view();
+    bool wordFile = rest.starts_with("wordlist.") && rest.size() > 9 &&
+                    std::all_of(rest.begin() + 9, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (lower != TypeFileName && !wordFile && !EndsWithNoCase(name, ".dat")) return {};
+    return name + " is one of Quazzle's own files: choose another name";
+}
+
+void TForm1::OfferFilledStory() {
+    Memo1->OfferActions(
+        [this] {
+            return std::vector<TMemoAction>{
+                {Speaking() ? "Stop Reading" : "Read Aloud", "", [this] { ReadAloudClick(Memo1); }},
+                {"Print...", "Ctrl+P", [this] { PrintClick(Memo1); }},
+                {"Save as PDF...", "", [this] { SaveAsPdfClick(Memo1); }},
+            };
+        },
+        [this] { LeaveFilledStory(); });
+    if (!AskForWords) return;
+    if (!ReadAloudButton) {
+        ReadAloudButton = Add<TButton>();
+        PrintButton = Add<TButton>();
+        // Where "&Save Story" and "&Cancel edit" stand on the editor's screen, and as large: on
+        // the result screen that place is free.
+        ReadAloudButton->ApplyDesign({ReadAloudButton, 433, 39, 89, 33, "", false, 14});
+        PrintButton->ApplyDesign({PrintButton, 529, 39, 89, 33, "&Print...", false, 15});
+        ReadAloudButton->OnClick = [this](TObject* s) { ReadAloudClick(s); };
+        PrintButton->OnClick = [this](TObject* s) { PrintClick(s); };
+    }
+    bool made = !ReadAloudButton->Visible() && ReadAloudButton->Caption().empty();
+    using enum TScreenChange;
+    ApplyScreen({
+        {{ReadAloudButton, PrintButton}, Show},
+    });
+    if (made) {
+        // Whole inside their frames with the stand-in fonts, the longer caption of the two too.
+        ReadAloudButton->SetCaption("&Stop Reading");
+        for (TButton* button : {ReadAloudButton, PrintButton}) button->CondenseToFit();
+    }
+    ShowReadingState();
+}
+
+void TForm1::LeaveFilledStory() {
+    StopSpeaking();
+    if (!ReadAloudButton) return;
+    using enum TScreenChange;
+    ApplyScreen({
+        {{ReadAloudButton, PrintButton}, Hide},
+    });
+    ShowReadingState();
+}
+
+void TForm1::ShowReadingState() {
+    if (ReadAloudButton) ReadAloudButton->SetCaption(Speaking() ? "&Stop Reading" : "&Read Aloud");
+}
+
+void TForm1::ReadAloudClick(TObject*) {
+    if (Speaking()) {
+        StopSpeaking();
+        ShowReadingState();
+        return;
+    }
+    std::string fault = StartSpeaking(Memo1->Text(), [this](const std::string& ended) {
+        ShowReadingState();
+        if (!ended.empty()) ShowMessage(ended);
+    });
+    ShowReadingState();
+    if (!fault.empty()) ShowMessage(fault);
+}
+
+void TForm1::PrintClick(TObject*) {
+    Memo1->PrintWithHeading(StoryTitle().view(), *Label1);
+}
+
+void TForm1::SaveAsPdfClick(TObject*) {
+    std::optional<std::string> name = AskSaveFileName(
+        {"Save as PDF", DocumentsFolder() + "/" + CurrentStory.str() + ".pdf", "PDF files (*.pdf)"});
+    if (!name) return;
+    if (std::string refused = RefusedStoryFileName(*name); !refused.empty()) {
+        ShowMessage(refused);
+        return;
+    }
+    WriteWholeFile(*name, Memo1->PrintedPdf(StoryTitle().view(), *Label1));
+}
