@@ -49,6 +49,7 @@ public:
         for (const TMemoAction& action : m_actions()) {
             if (action.Keys.empty()) continue;
             auto* key = new QShortcut(QKeySequence(QString::fromLatin1(action.Keys)), &box);
+            m_keyObjects.push_back(key);
             key->setContext(Qt::WindowShortcut);
             std::size_t index = m_keys.size();
             m_keys.push_back(action.Keys);
@@ -62,8 +63,12 @@ public:
         m_over = true;
         m_box.removeEventFilter(this);
         m_box.viewport()->removeEventFilter(this);
-        for (QShortcut* key : m_box.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        // Gone with the offer, so that play after play leaves no key behind on the box.
+        for (QShortcut* key : m_keyObjects) {
             key->setEnabled(false);
+            key->deleteLater();
+        }
+        m_keyObjects.clear();
         std::function<void()> ended = std::move(m_ended);
         deleteLater();
         if (ended) DispatchEvent(ended);
@@ -121,6 +126,7 @@ private:
     std::function<void()> m_ended;
     QString m_text;
     std::vector<std::string> m_keys;
+    std::vector<QShortcut*> m_keyObjects;
     bool m_over = false;
 };
 

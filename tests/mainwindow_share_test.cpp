@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
@@ -203,6 +204,14 @@ TEST_F(ShareTest, AnotherPlaysResultOffersThemAgain) {
     Choose(Form1->Playgame1);
     ASSERT_TRUE(Form1->Memo1->Visible());
     EXPECT_EQ(ContextMenu(), kCommands);
+}
+
+TEST_F(ShareTest, PlayAfterPlayLeavesOneKeyOnTheBox) {
+    // Each result's Ctrl+P goes with its offer: a long session does not pile keys up on the box.
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    for (int play = 0; play < 5; ++play) Choose(Form1->Playgame1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Box()->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 TEST_F(ShareTest, MarksOnTheTextKeepTheCommands) {
