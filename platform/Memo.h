@@ -102,7 +102,10 @@ public:
     // of a PDF file, or printed on the printer the print box gives (false when it was cancelled;
     // "Cannot print %s", the heading, when the printer failed).
     std::string PrintedPdf(std::string_view heading, const TControl& headingLook) const;
-    bool PrintWithHeading(std::string_view heading, const TControl& headingLook) const;
+    // Where the print box chose a PDF file, `mayWriteFile` is asked first whether that name may be
+    // written, and the file is then written whole as a PDF.
+    bool PrintWithHeading(std::string_view heading, const TControl& headingLook,
+                          const std::function<bool(const std::string&)>& mayWriteFile) const;
     // Marks a stretch of a stored line as a character format of the box's own document, with a
     // tooltip where one is given; a stretch past the line's end is cut to it. What the text
     // reads, copies and saves as does not change. A new text takes every mark away.

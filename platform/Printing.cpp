@@ -210,7 +210,11 @@ bool TMemo::OffersActions() const {
     return OfferOf(*Editor()) != nullptr;
 }
 
-std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingLook) const {
+namespace {
+
+// The PDF file's bytes of a box's document under its heading, on pages of `layout`.
+std::string PdfOf(const QPlainTextEdit& box, std::string_view heading, const QFont& headingFont,
+                  const QPageLayout& layout) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -218,21 +222,36 @@ std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingL
         QPdfWriter writer(&buffer);
         writer.setTitle(AnsiToQt(heading));
         writer.setCreator(QStringLiteral("Quazzle"));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(kMargins, QPageLayout::Millimeter);
-        auto doc =
-            PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(writer.pageLayout()));
+        writer.setPageLayout(layout);
+        auto doc = PrintableCopy(box, heading, headingFont, LayoutPage(writer.pageLayout()));
         if (!PaintPages(*doc, writer)) RaiseError("Cannot print %s", std::string(heading));
     }
     return bytes.toStdString();
 }
 
-bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLook) const {
+} // namespace
+
+std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingLook) const {
+    QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMargins, QPageLayout::Millimeter);
+    return PdfOf(*Editor(), heading, headingLook.Widget()->font(), a4);
+}
+
+bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLook,
+                             const std::function<bool(const std::string&)>& mayWriteFile) const {
     QPrinter printer;
     printer.setDocName(AnsiToQt(heading));
     if (!AskPrinter(printer)) return false;
     printer.setCreator(QStringLiteral("Quazzle"));
     printer.setPageMargins(kMargins, QPageLayout::Millimeter);
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Printed to a file: asked whether that name may be written, then written whole through
+        // the one file path, as "Save as PDF..." does, never by the printer over a file in place.
+        std::string file = QtToAnsi(printer.outputFileName());
+        if (mayWriteFile(file))
+            WriteWholeFile(file,
+                           PdfOf(*Editor(), heading, headingLook.Widget()->font(), printer.pageLayout()));
+        return true;
+    }
     auto doc =
         PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(printer.pageLayout()));
     if (!PaintPages(*doc, printer) || printer.printerState() == QPrinter::Error)
@@ -242,13 +261,16 @@ bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLo
 
 std::string DocumentsFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // Offered only where it is: else the box would open in the working folder, among the stories.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     return QtToAnsi(folder);
 }
 
 std::string NameInWorkingFolder(const std::string& path) {
     QFileInfo file(AnsiToQt(path));
+    // A link is judged by the file it leads to: a write through it lands there.
+    for (int hop = 0; hop < 40 && file.isSymLink(); ++hop) file = QFileInfo(file.symLinkTarget());
     QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
     if (folder.isEmpty() || folder != QDir::current().canonicalPath()) return {};
     return QtToAnsi(file.fileName());

@@ -339,6 +339,40 @@ TEST_F(ShareTest, CtrlPPrintsThroughThePrintBoxOnTheResultOnly) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(ShareTest, PrintedToAFileTheProgramKeepsIsRefused) {
+    // The print box's own file choice is judged as "Save as PDF..." judges one.
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    auto before = Snapshot(dir->Path());
+    SetPrintSeam([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(dir->Path() + "/wordtype.w"));
+        return true;
+    });
+    QTest::keyClick(Form1->Window(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->Texts(), Strings{"wordtype.w is one of Quazzle's own files: choose another name"});
+    EXPECT_EQ(Snapshot(dir->Path()), before);
+}
+
+TEST_F(ShareTest, SaveAsPdfOffersTheDocumentsFolderOnlyWhereItIs) {
+    // Without one, the box would open in the working folder, among the stories.
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    fs::create_directory(dir->Path() + "/home");
+    qputenv("HOME", QByteArray::fromStdString(dir->Path() + "/home"));
+    qunsetenv("XDG_CONFIG_HOME");
+    std::vector<std::string> offered;
+    SetSaveFileSeam([&](const TSaveFileCall& call) {
+        offered.push_back(call.Suggested);
+        return std::nullopt;
+    });
+    ContextMenu(QContextMenuEvent::Mouse, "Save as PDF...");
+    fs::create_directory(dir->Path() + "/home/Documents");
+    ContextMenu(QContextMenuEvent::Mouse, "Save as PDF...");
+    qputenv("HOME", home);
+    if (!config.isEmpty()) qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(offered, (Strings{dir->Path() + "/home/TEST.pdf", dir->Path() + "/home/Documents/TEST.pdf"}));
+}
+
 class SaveTest : public ShareTest {
 protected:
     // Answers the file box with `name` (nothing for Cancel); what it was asked.
@@ -360,7 +394,7 @@ TEST_F(SaveTest, OffersTheStorysNameInTheDocumentsFolderAndWritesTheWholePdf) {
     std::optional<TSaveFileCall> asked = SaveAs(pdf);
     ASSERT_TRUE(asked);
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath();
+    if (documents.isEmpty() || !QFileInfo(documents).isDir()) documents = QDir::homePath();
     EXPECT_EQ(asked->Suggested, documents.toStdString() + "/TEST.pdf");
     EXPECT_EQ(asked->Caption, "Save as PDF");
     EXPECT_EQ(asked->Filter, "PDF files (*.pdf)");
@@ -400,6 +434,7 @@ TEST_F(SaveTest, CancelWritesNothing) {
 struct KeptCase : NamedCase {
     const char* file;
     bool kept;
+    const char* said = nullptr; // the kept file's name, where a link leads to it
 };
 
 const KeptCase kKept[] = {
@@ -410,6 +445,7 @@ const KeptCase kKept[] = {
     {{"WordFile"}, "wordlist.0", true},
     {{"WordFileNotThere"}, "wordlist.19", true},
     {{"ThroughALinkToTheFolder"}, "link/TEST.DAT", true},
+    {{"ThroughALinkToTheFile"}, "out/story.pdf", true, "TEST.DAT"},
     {{"PdfBesideThem"}, "TEST.pdf", false},
     {{"NotAWordFile"}, "wordlist.x", false},
     {{"StoryNameInAnotherFolder"}, "out/TEST.DAT", false},
@@ -421,13 +457,14 @@ TEST_P(KeptTest, ANameTheProgramKeepsInItsFolderIsRefused) {
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
     fs::create_directory(dir->Path() + "/out");
     fs::create_directory_symlink(dir->Path(), dir->Path() + "/link");
+    fs::create_symlink(dir->Path() + "/TEST.DAT", dir->Path() + "/out/story.pdf");
     auto before = Snapshot(dir->Path() + "/out");
     auto story = dir->Read("TEST.DAT");
     auto types = dir->Read("wordtype.w");
     auto words = dir->Read("wordlist.0");
     SaveAs(dir->Path() + "/" + GetParam().file);
     if (GetParam().kept) {
-        std::string name = fs::path(GetParam().file).filename().string();
+        std::string name = GetParam().said ? GetParam().said : fs::path(GetParam().file).filename().string();
         EXPECT_EQ(dialogs->Texts(), Strings{name + " is one of Quazzle's own files: choose another name"});
         EXPECT_FALSE(fs::exists(dir->Path() + "/other.dat"));
         EXPECT_FALSE(fs::exists(dir->Path() + "/wordlist.19"));

@@ -96,17 +96,24 @@ void TForm1::ReadAloudClick(TObject*) {
     if (!fault.empty()) ShowMessage(fault);
 }
 
+namespace {
+
+// A file the program keeps in its working folder is never written over by a PDF: said, and false.
+bool MayWritePdf(const std::string& name) {
+    std::string refused = RefusedStoryFileName(name);
+    if (!refused.empty()) ShowMessage(refused);
+    return refused.empty();
+}
+
+} // namespace
+
 void TForm1::PrintClick(TObject*) {
-    Memo1->PrintWithHeading(StoryTitle().view(), *Label1);
+    Memo1->PrintWithHeading(StoryTitle().view(), *Label1, MayWritePdf);
 }
 
 void TForm1::SaveAsPdfClick(TObject*) {
     std::optional<std::string> name = AskSaveFileName(
         {"Save as PDF", DocumentsFolder() + "/" + CurrentStory.str() + ".pdf", "PDF files (*.pdf)"});
-    if (!name) return;
-    if (std::string refused = RefusedStoryFileName(*name); !refused.empty()) {
-        ShowMessage(refused);
-        return;
-    }
+    if (!name || !MayWritePdf(*name)) return;
     WriteWholeFile(*name, Memo1->PrintedPdf(StoryTitle().view(), *Label1));
 }
