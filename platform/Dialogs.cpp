@@ -135,7 +135,7 @@ TModalResult RealDialog(const TDialogCall& call) {
     std::vector<QPushButton*> buttons;
     for (const TDialogButton& b : look.Buttons)
         buttons.push_back(box.addButton(QString::fromLatin1(b.Caption), b.Role));
-    box.setDefaultButton(buttons.front());
+    box.setDefaultButton(call.NoByDefault ? buttons.back() : buttons.front());
     box.setEscapeButton(buttons.back());
     PlaceBox(box, call.X, call.Y);
     box.exec();
@@ -177,8 +177,10 @@ void ShowMessage(std::string_view text) {
     Show(TDialogKind::Message, text);
 }
 
-TModalResult ConfirmDialogPos(std::string_view text, int x, int y) {
-    return Show(TDialogKind::Confirm, text, x, y) == mrYes ? mrYes : mrNo;
+TModalResult ConfirmDialogPos(std::string_view text, int x, int y, bool noByDefault) {
+    TDialogCall call{TDialogKind::Confirm, LookOf(TDialogKind::Confirm).Caption(), std::string(text), x, y};
+    call.NoByDefault = noByDefault;
+    return Run(call) == mrYes ? mrYes : mrNo;
 }
 
 void ShowErrorBox(std::string_view text) {

@@ -24,6 +24,7 @@ struct TDialogCall {
     std::string Text; // as shown, in the program's code page, CR LF between lines
     int X = -1;       // top-left corner on the screen, where the box is placed
     int Y = -1;
+    bool NoByDefault = false; // Enter answers "&No": a question whose yes throws work away
 };
 
 using TDialogSeam = std::function<TModalResult(const TDialogCall&)>;
@@ -33,7 +34,8 @@ void SetDialogSeam(TDialogSeam seam);
 
 void ShowMessage(std::string_view text);
 // The answer: mrYes, or mrNo (also when the box is closed without a choice).
-TModalResult ConfirmDialogPos(std::string_view text, int x, int y);
+// With `noByDefault`, Enter answers "&No" rather than "&Yes".
+TModalResult ConfirmDialogPos(std::string_view text, int x, int y, bool noByDefault = false);
 void ShowErrorBox(std::string_view text);
 
 // The caption of the plain message box: the program file's name without its directory.

@@ -548,6 +548,8 @@ TEST_P(ConfirmTable, AMenuCommandAsksFirst) {
     EXPECT_EQ(first.Kind == TDialogKind::Confirm, row.Asks);
     if (row.Asks) {
         EXPECT_EQ(first.Text, kStopThisStory);
+        // An Enter meant for the entry keeps the play.
+        EXPECT_TRUE(first.NoByDefault);
     }
     EXPECT_EQ(Form1->Button2->Visible(), !row.Stops);
     EXPECT_EQ(Form1->Label6->Visible(), !row.Stops);

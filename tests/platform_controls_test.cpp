@@ -537,6 +537,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, PlatformRealConfirm,
                                            ConfirmCase{"close", mrNo}),
                          CaseName());
 
+TEST_F(PlatformRealBox, AQuestionWhoseYesLosesWorkTakesEnterAsNo) {
+    bool noIsDefault = false;
+    BoxAnswerer answerer([&](QMessageBox& box) {
+        noIsDefault = box.defaultButton() == ButtonNamed(box, QStringLiteral("&No"));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    TModalResult answer = ConfirmDialogPos("Stop this story?", 205, 240, /*noByDefault=*/true);
+    ASSERT_TRUE(answerer.Answered());
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_EQ(answer, mrNo);
+}
+
 TEST_F(PlatformRealBox, TheErrorBox) {
     app.SetTitle("Quazzle");
     QString title, text;

@@ -221,7 +221,8 @@ void TForm1::Exit1Click(TObject*) {
 
 bool TForm1::MayLeaveAskedPlay() {
     if (AskForWords && Button2->Visible() &&
-        ConfirmDialogPos("Stop this story? The words given so far will be lost.", 205, 240) != mrYes)
+        ConfirmDialogPos("Stop this story? The words given so far will be lost.", 205, 240,
+                         /*noByDefault=*/true) != mrYes)
         return false;
     HideAskingControls();
     return true;
