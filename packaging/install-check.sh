@@ -4,31 +4,34 @@
 # its place and there is no other; the desktop entry and the metainfo pass their validators and
 # agree with each other; the icons have their sizes; the man page formats cleanly and names every
 # option; the copyright file states the licence LICENSE and the metainfo state; and the installed
-# program runs from wherever it was put, giving a new folder the samples that lie beside it. The
+# program runs from wherever it was put, giving a new folder the samples that lie beside it and
+# loading the media module (printing, reading aloud) that lies beside it, only when asked to. The
 # package also passes lintian with no error and no warning (packaging/lintian-check.sh).
 #   packaging/install-check.sh --install|--package --id APP_ID --version VERSION --build BUILD_DIR
+#       --media MODULE (the media module's place under the prefix)
 # Exits 77 when a tool is missing.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 usage() {
-    echo "usage: $0 --install|--package --id APP_ID --version VERSION --build BUILD_DIR" >&2
+    echo "usage: $0 --install|--package --id APP_ID --version VERSION --build BUILD_DIR --media MODULE" >&2
     exit 2
 }
 
-mode="" id="" version="" build=""
+mode="" id="" version="" build="" media=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --install|--package) mode="${1#--}" ;;
         --id) [ $# -ge 2 ] || usage; id="$2"; shift ;;
         --version) [ $# -ge 2 ] || usage; version="$2"; shift ;;
         --build) [ $# -ge 2 ] || usage; build="$2"; shift ;;
+        --media) [ $# -ge 2 ] || usage; media="$2"; shift ;;
         *) usage ;;
     esac
     shift
 done
-[ -n "$mode" ] && [ -n "$id" ] && [ -n "$version" ] && [ -d "$build" ] || usage
+[ -n "$mode" ] && [ -n "$id" ] && [ -n "$version" ] && [ -d "$build" ] && [ -n "$media" ] || usage
 
 tools=(cmake desktop-file-validate appstreamcli groff)
 if [ "$mode" = package ]; then tools+=(cpack dpkg-deb dpkg-shlibdeps); fi
@@ -94,6 +97,7 @@ apps="share/icons/hicolor"
 expected="$work/expected" found="$work/found"
 {
     echo bin/quazzle
+    echo "$media"
     echo "share/applications/$id.desktop"
     echo "share/metainfo/$id.metainfo.xml"
     echo "$apps/scalable/apps/$id.svg"
@@ -212,5 +216,16 @@ played="$(cd "$work/folder" && quazzle --play SAMPLEA --seed 1)" || fail "--play
 (cd "$work/folder" && quazzle --play SAMPLEA --seed 1 --pdf "$work/story.pdf") || fail "--play SAMPLEA --pdf failed"
 [ "$(head -c 5 "$work/story.pdf")" = "%PDF-" ] || fail "--pdf wrote no PDF file"
 [ "$before" = "$(cd "$work/folder" && ls -l --time-style=+%s.%N && cat ./*)" ] || fail "a play changed the folder"
+
+# Printing and reading aloud come from the media module beside this install, loaded only when a
+# story is to be read (the loader lists every file it loads). Without a sound server the reading
+# itself fails at once, which is not what is checked here.
+module="$(realpath "$prefix/$media")"
+(cd "$work/folder" && LD_DEBUG=files quazzle --play SAMPLEA --seed 1 >/dev/null 2>"$work/loads.txt") ||
+    fail "--play SAMPLEA failed"
+! grep -q 'quazzle-media\.so' "$work/loads.txt" || fail "a play without reading loaded the media module"
+(cd "$work/folder" && LD_DEBUG=files quazzle --play SAMPLEA --seed 1 --speak >/dev/null 2>"$work/loads.txt") || true
+grep -qF "file=$module [0];  dynamically loaded" "$work/loads.txt" ||
+    fail "--speak did not load $module: $(grep 'quazzle-media' "$work/loads.txt" | head -n 3)"
 
 echo "install-check: PASS ($mode: $(wc -l <"$found") files under $(basename "$prefix"))"

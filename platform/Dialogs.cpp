@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Errors.h"
+#include "platform/MediaModule.h"
 #include "platform/Strings.h"
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -206,9 +205,7 @@ std::optional<std::string> AskSaveFileName(const TSaveFileCall& call) {
     return name;
 }
 
-bool AskPrinter(QPrinter& printer) {
-    if (PrintSeam()) return PrintSeam()(printer);
-    QPrintDialog box(&printer, Owner());
-    box.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    return box.exec() == QDialog::Accepted;
+bool AskPrinter(TPrinterJob& job) {
+    if (PrintSeam()) return PrintSeam()(job.Printer());
+    return job.AskWithBox(Owner());
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QPrinter;
+class TPrinterJob;
 
 enum class TDialogKind {
     Message, // plain message box: the text, "&OK", no icon, centred, the program file's name as caption
@@ -58,4 +59,4 @@ void SetPrintSeam(TPrintSeam seam);
 
 // A name the code page cannot hold raises "Cannot create file %s".
 std::optional<std::string> AskSaveFileName(const TSaveFileCall& call);
-bool AskPrinter(QPrinter& printer);
+bool AskPrinter(TPrinterJob& job);

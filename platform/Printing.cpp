@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
+#include "platform/MediaModule.h"
 #include "platform/Memo.h"
 #include "platform/RunTime.h"
 
@@ -15,10 +16,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -238,24 +240,22 @@ std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingL
 
 bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLook,
                              const std::function<bool(const std::string&)>& mayWriteFile) const {
-    QPrinter printer;
-    printer.setDocName(AnsiToQt(heading));
-    if (!AskPrinter(printer)) return false;
-    printer.setCreator(QStringLiteral("Quazzle"));
-    printer.setPageMargins(kMargins, QPageLayout::Millimeter);
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    // The printer and its box are in the media module; without it nothing can be printed.
+    const TMediaModule* media = MediaModule();
+    if (!media) RaiseError("Cannot print %s", std::string(heading));
+    std::unique_ptr<TPrinterJob> job = media->NewPrinterJob(AnsiToQt(heading));
+    if (!AskPrinter(*job)) return false;
+    job->SetUp(QStringLiteral("Quazzle"), kMargins);
+    if (QString pdf = job->PdfFileName(); !pdf.isEmpty()) {
         // Printed to a file: asked whether that name may be written, then written whole through
         // the one file path, as "Save as PDF..." does, never by the printer over a file in place.
-        std::string file = QtToAnsi(printer.outputFileName());
+        std::string file = QtToAnsi(pdf);
         if (mayWriteFile(file))
-            WriteWholeFile(file,
-                           PdfOf(*Editor(), heading, headingLook.Widget()->font(), printer.pageLayout()));
+            WriteWholeFile(file, PdfOf(*Editor(), heading, headingLook.Widget()->font(), job->PageLayout()));
         return true;
     }
-    auto doc =
-        PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(printer.pageLayout()));
-    if (!PaintPages(*doc, printer) || printer.printerState() == QPrinter::Error)
-        RaiseError("Cannot print %s", std::string(heading));
+    auto doc = PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(job->PageLayout()));
+    if (!PaintPages(*doc, job->Pages()) || job->Failed()) RaiseError("Cannot print %s", std::string(heading));
     return true;
 }
 

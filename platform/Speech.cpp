@@ -2,13 +2,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Controls.h"
+#include "platform/MediaModule.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTextToSpeech>
 #include <QTimer>
 
 const char* const NoSpeechEngineMessage =
@@ -22,10 +20,9 @@ TSpeechSeam& Seam() {
     return seam;
 }
 
-// The one reading of the run. The engine belongs to the application object, so it goes before
-// the libraries it uses do.
+// The one reading of the run.
 struct TReading {
-    QPointer<QTextToSpeech> Engine;
+    std::unique_ptr<TVoice> Voice;
     bool Under = false;   // a reading is under way
     bool Started = false; // the engine has said it speaks
     bool Starting = false;
@@ -36,10 +33,6 @@ struct TReading {
 TReading& Reading() {
     static TReading reading;
     return reading;
-}
-
-bool Installed(const QString& engine) {
-    return QTextToSpeech::availableEngines().contains(engine);
 }
 
 // The desktop's speech service runs when its socket is there; started on demand otherwise, it
@@ -54,8 +47,8 @@ bool SpeechDispatcherRuns() {
                              QStringLiteral("/speech-dispatcher/speechd.sock"));
 }
 
-std::string MessageOf(QTextToSpeech::ErrorReason reason) {
-    return reason == QTextToSpeech::ErrorReason::Playback ? NoSoundDeviceMessage : NoSpeechEngineMessage;
+std::string MessageOf(bool playback) {
+    return playback ? NoSoundDeviceMessage : NoSpeechEngineMessage;
 }
 
 void Ended(const std::string& fault) {
@@ -71,29 +64,26 @@ void Ended(const std::string& fault) {
     if (r.OnEnd) DispatchEvent([onEnd = r.OnEnd, fault] { onEnd(fault); });
 }
 
-QTextToSpeech* MakeEngine(const QString& name) {
-    if (!Installed(name)) return nullptr;
-    auto* engine = new QTextToSpeech(name, QCoreApplication::instance());
-    if (engine->state() != QTextToSpeech::Error) return engine;
-    delete engine;
-    return nullptr;
+std::unique_ptr<TVoice> MakeVoice(const TMediaModule& media, const QString& name) {
+    TVoiceEvents events;
+    events.Speaking = [] { Reading().Started = true; };
+    events.Ready = [] {
+        if (Reading().Started) Ended({});
+    };
+    events.Failed = [](bool playback) { Ended(MessageOf(playback)); };
+    return media.NewVoice(name, std::move(events));
 }
 
-QTextToSpeech* Engine() {
+// The speech engines are in the media module: a module that cannot be loaded is as no engine.
+TVoice* Voice() {
     TReading& r = Reading();
-    if (r.Engine) return r.Engine;
-    QTextToSpeech* engine = SpeechDispatcherRuns() ? MakeEngine(QStringLiteral("speechd")) : nullptr;
-    if (!engine) engine = MakeEngine(QStringLiteral("flite"));
-    if (!engine) return nullptr;
-    QObject::connect(engine, &QTextToSpeech::stateChanged, [](QTextToSpeech::State state) {
-        TReading& reading = Reading();
-        if (state == QTextToSpeech::Speaking) reading.Started = true;
-        if (state == QTextToSpeech::Ready && reading.Started) Ended({});
-    });
-    QObject::connect(engine, &QTextToSpeech::errorOccurred,
-                     [](QTextToSpeech::ErrorReason reason, const QString&) { Ended(MessageOf(reason)); });
-    r.Engine = engine;
-    return engine;
+    const TMediaModule* media = MediaModule();
+    if (!media) return nullptr;
+    if (r.Voice && r.Voice->Alive()) return r.Voice.get();
+    r.Voice.reset();
+    if (SpeechDispatcherRuns()) r.Voice = MakeVoice(*media, QStringLiteral("speechd"));
+    if (!r.Voice) r.Voice = MakeVoice(*media, QStringLiteral("flite"));
+    return r.Voice.get();
 }
 
 } // namespace
@@ -112,18 +102,18 @@ std::string StartSpeaking(std::string_view story, std::function<void(const std::
         r.Under = fault.empty();
         return fault;
     }
-    QTextToSpeech* engine = Engine();
-    if (!engine) return NoSpeechEngineMessage;
+    TVoice* voice = Voice();
+    if (!voice) return NoSpeechEngineMessage;
     r.OnEnd = std::move(onEnd);
     r.Fault.clear();
     r.Under = true;
     r.Started = false;
     r.Starting = true;
-    engine->say(text);
+    voice->Say(text);
     r.Starting = false;
-    if (r.Fault.empty() && engine->state() == QTextToSpeech::Error) {
+    if (r.Fault.empty() && voice->InError()) {
         r.Under = false;
-        r.Fault = MessageOf(engine->errorReason());
+        r.Fault = MessageOf(voice->PlaybackError());
     }
     return r.Fault;
 }
@@ -137,7 +127,7 @@ void StopSpeaking() {
         if (Seam().Stop) Seam().Stop();
         return;
     }
-    if (r.Engine) r.Engine->stop();
+    if (r.Voice) r.Voice->Stop();
 }
 
 bool Speaking() {

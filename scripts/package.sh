@@ -15,7 +15,8 @@ bash "$root/scripts/install-deps.sh" --package --lintian
 flag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 # Only the program goes into the package: no tests or benchmarks to build.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUAZZLE_TESTS=OFF -DQUAZZLE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)"
+    -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)"
 cmake --build "$build" -j"$(nproc)" --target quazzle
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)

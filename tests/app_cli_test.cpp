@@ -186,6 +186,32 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoFolderAndNoDisplay) {
     EXPECT_TRUE(Snapshot(work).empty());
 }
 
+TEST_F(CommandLineTest, PrintingAndSpeechAreLoadedOnlyForAReading) {
+    // The program itself needs neither library: a start-up never loads them.
+    QProcess elf;
+    elf.start("readelf", {"--dynamic", QUAZZLE_PROGRAM});
+    ASSERT_TRUE(elf.waitForFinished(30000)) << "readelf (binutils) is needed";
+    std::string needs = elf.readAllStandardOutput().toStdString();
+    ASSERT_NE(needs.find("libQt6Widgets"), std::string::npos) << needs;
+    for (const char* library : {"libQt6PrintSupport", "libQt6TextToSpeech"})
+        EXPECT_EQ(needs.find(library), std::string::npos) << library;
+
+    // The loader lists every file it loads. Without a sound server the reading fails, at once.
+    CopySamples(work);
+    auto loads = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = Environment();
+        env.insert("LD_DEBUG", "files");
+        env.insert("PULSE_SERVER", QString::fromStdString((work / "no-sound-server").string()));
+        process.setProcessEnvironment(env);
+        return Run(process, QStringLiteral(QUAZZLE_PROGRAM), arguments).err;
+    };
+    const std::string module = "file=" QUAZZLE_BUILT_MEDIA_MODULE " [0];  dynamically loaded";
+    EXPECT_EQ(loads({"--play", "SAMPLEA"}).find("quazzle-media.so"), std::string::npos);
+    std::string reading = loads({"--play", "SAMPLEA", "--speak"});
+    EXPECT_NE(reading.find(module), std::string::npos) << reading.substr(0, 2000);
+}
+
 // In the child, after QProcess's pipes: standard output a pipe whose reader has gone, SIGPIPE
 // handled as given.
 void OutputToAClosedPipe(void (*sigpipe)(int)) {

@@ -6,6 +6,7 @@
 #include "tests/SoundServer.h"
 #include "tests/TestSupport.h"
 
+#include "platform/MediaModule.h"
 #include "platform/Printing.h"
 #include "platform/Speech.h"
 #include "ui/Unit1.h"
@@ -24,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextToSpeech>
 #include <QTimer>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -512,6 +514,76 @@ TEST_F(SaveTest, ALongStoryTakesSeveralPagesAndLosesNoWord) {
     EXPECT_EQ(Words(PdfText(pdf)),
               Words("Quazzle TEST " + QString::fromLatin1(Form1->Memo1->Text()).toStdString()));
 }
+
+// --- the media module, which prints and reads aloud
+
+TEST_F(ShareTest, AWindowStartLoadsNoMediaModule) {
+    // Only a print or a reading loads it (a test before this one in the same run may have).
+    bool before = MediaModuleLoaded();
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    EXPECT_EQ(MediaModuleLoaded(), before);
+    // The built program itself is built without the libraries the module brings.
+    EXPECT_EQ(MediaModulePath(), QUAZZLE_BUILT_MEDIA_MODULE);
+}
+
+struct MissingModuleCase : NamedCase {
+    std::function<std::string(const std::string& folder)> place; // where the module is looked for
+    std::string why;                                             // part of the reason it is refused
+};
+
+std::string QtCoreFile() {
+    Dl_info info{};
+    ::dladdr(reinterpret_cast<void*>(&qVersion), &info);
+    return info.dli_fname ? info.dli_fname : "";
+}
+
+const MissingModuleCase kMissingModules[] = {
+    {{"NoFile"}, [](const std::string& folder) { return folder + "/gone/quazzle-media.so"; }, "No such file"},
+    {{"NoLibrary"},
+     [](const std::string& folder) {
+         std::ofstream(folder + "/quazzle-media.so") << "not a library";
+         return folder + "/quazzle-media.so";
+     },
+     "quazzle-media.so"},
+    // Loads, but has no entry of this build's.
+    {{"AnotherLibrary"}, [](const std::string&) { return QtCoreFile(); }, "not this build's media module"},
+};
+
+class MissingModuleTest : public ShareTest, public ::testing::WithParamInterface<MissingModuleCase> {
+protected:
+    void TearDown() override {
+        SetMediaModulePath({});
+        ShareTest::TearDown();
+    }
+};
+
+TEST_P(MissingModuleTest, WithoutItNothingIsPrintedOrReadAndTheBoxSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    fs::create_directory(dir->Path() + "/media");
+    SetMediaModulePath(GetParam().place(dir->Path() + "/media"));
+    std::string why;
+    EXPECT_EQ(MediaModule(&why), nullptr);
+    EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
+
+    auto before = Snapshot(dir->Path());
+    int asked = 0;
+    SetPrintSeam([&](QPrinter&) {
+        ++asked;
+        return true;
+    });
+    ContextMenu(QContextMenuEvent::Mouse, "Print...");
+    EXPECT_EQ(asked, 0) << "no print box without a printer";
+    ContextMenu(QContextMenuEvent::Mouse, "Read Aloud");
+    EXPECT_FALSE(Speaking());
+    EXPECT_EQ(dialogs->Texts(), (Strings{"Cannot print Quazzle TEST.", NoSpeechEngineMessage}));
+    EXPECT_EQ(Snapshot(dir->Path()), before);
+    // Saving as PDF needs no module.
+    SetSaveFileSeam([&](const TSaveFileCall&) { return dir->Path() + "/media/story.pdf"; });
+    ContextMenu(QContextMenuEvent::Mouse, "Save as PDF...");
+    EXPECT_EQ(Words(PdfText(dir->Path() + "/media/story.pdf")), "Quazzle TEST Café DOG It costs 3 € a DOG .");
+}
+
+INSTANTIATE_TEST_SUITE_P(Share, MissingModuleTest, ::testing::ValuesIn(kMissingModules), CaseName());
 
 // --- heard for real (ctest -L sound)
 
