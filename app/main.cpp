@@ -3,14 +3,12 @@
 #include "app/PrintedPlay.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/DeferredIcons.h"
 #include "platform/Memory.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -165,11 +163,8 @@ int main(int argc, char** argv) {
     }
 
     if (int status = UseFolder(line, true)) return status;
-    // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks every image
-    // plugin, which loads them all.
-    QImageReader icon(QStringLiteral(":/quazzle.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Read when a platform first asks for it: not every platform shows a window icon.
+    QApplication::setWindowIcon(DeferredPngIcon(QStringLiteral(":/quazzle.png")));
     // Ties the window to the installed desktop entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;

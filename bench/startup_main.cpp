@@ -4,13 +4,11 @@
 
 #include "FirstShown.h"
 #include "platform/Application.h"
+#include "platform/DeferredIcons.h"
 #include "platform/Memory.h"
 #include "ui/Program.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 
 int main(int argc, char** argv) {
     KeepFreedMemory();
@@ -19,11 +17,8 @@ int main(int argc, char** argv) {
     QApplication qt(qtArgc, qtArgv);
     bench::ReportFirstShown(argc, argv);
     Q_INIT_RESOURCE(startup_resources);
-    // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks every image
-    // plugin, which loads them all.
-    QImageReader icon(QStringLiteral(":/quazzle.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    // Read when a platform first asks for it: not every platform shows a window icon.
+    QApplication::setWindowIcon(DeferredPngIcon(QStringLiteral(":/quazzle.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Quazzle"));
 
     TApplication app;

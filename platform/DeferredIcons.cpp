@@ -1,19 +1,24 @@
 #include "platform/DeferredIcons.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace {
 
-// A standard icon of a style, asked of the style when first drawn or measured.
+// An icon made when first drawn or measured.
 class TDeferredIcon : public QIconEngine {
 public:
-    TDeferredIcon(QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
-        : m_style(style), m_which(which), m_widget(const_cast<QWidget*>(widget)) {}
+    // `there`: whether the icon counts as there before it is made (else isNull() makes it).
+    TDeferredIcon(std::function<QIcon()> make, bool there) : m_make(std::move(make)), m_there(there) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -30,20 +35,19 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Icon().availableSizes(mode, state);
     }
-    bool isNull() override { return Icon().isNull(); }
+    bool isNull() override { return m_icon || !m_there ? Icon().isNull() : false; }
     QIconEngine* clone() const override { return new TDeferredIcon(*this); }
 
 private:
     TDeferredIcon(const TDeferredIcon&) = default;
 
     const QIcon& Icon() {
-        if (!m_icon) m_icon = m_style ? m_style->standardIcon(m_which, nullptr, m_widget) : QIcon();
+        if (!m_icon) m_icon = m_make ? m_make() : QIcon();
         return *m_icon;
     }
 
-    QPointer<QStyle> m_style;
-    QStyle::StandardPixmap m_which;
-    QPointer<QWidget> m_widget;
+    std::function<QIcon()> m_make;
+    bool m_there;
     std::optional<QIcon> m_icon;
 };
 
@@ -55,11 +59,28 @@ public:
                        const QWidget* widget) const override {
         // An icon asked for with an option is for drawing now.
         if (option) return QProxyStyle::standardIcon(which, option, widget);
-        return QIcon(new TDeferredIcon(baseStyle(), which, widget));
+        QPointer<QStyle> style = baseStyle();
+        QPointer<QWidget> owner = const_cast<QWidget*>(widget);
+        return QIcon(new TDeferredIcon(
+            [style, which, owner] { return style ? style->standardIcon(which, nullptr, owner) : QIcon(); },
+            false));
     }
 };
 
 } // namespace
+
+QIcon DeferredPngIcon(const QString& file) {
+    return QIcon(new TDeferredIcon(
+        [file] {
+            // Read as the PNG it is, by Qt's own reader: a reader left to find the format asks
+            // every image plugin, which loads them all.
+            QImageReader png(file, "png");
+            png.setAutoDetectImageFormat(false);
+            QImage image = png.read();
+            return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+        },
+        true));
+}
 
 void DeferStandardIcons() {
     if (dynamic_cast<TDeferringStyle*>(QApplication::style())) return;

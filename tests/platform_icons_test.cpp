@@ -4,10 +4,12 @@
 #include "platform/DeferredIcons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,6 +32,35 @@ TEST(DeferredIcons, DrawAsTheStylesOwnIcons) {
         for (int size : {16, 32, 64})
             EXPECT_EQ(deferred.pixmap(size).toImage(), own.pixmap(size).toImage()) << size;
     }
+}
+
+TEST(DeferredIcons, AWindowIconIsReadWhenFirstAskedForAndIsThePng) {
+    // A PNG of 3 x 2 pixels, red, in a file of its own; read only when the icon is measured.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString file = dir.filePath("icon.png");
+    QImage red(3, 2, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(file, "PNG"));
+    QIcon icon = DeferredPngIcon(file);
+    EXPECT_FALSE(icon.isNull()) << "there before it is read";
+    ASSERT_TRUE(QFile::remove(file));
+    // Gone before the first ask: nothing was read, so nothing is there.
+    EXPECT_TRUE(icon.availableSizes().isEmpty());
+
+    ASSERT_TRUE(red.save(file, "PNG"));
+    QIcon read = DeferredPngIcon(file);
+    EXPECT_EQ(read.availableSizes(), QList<QSize>{QSize(3, 2)});
+    ASSERT_TRUE(QFile::remove(file));
+    // Read once: later asks need the file no more.
+    EXPECT_EQ(read.pixmap(QSize(3, 2)).toImage().convertToFormat(QImage::Format_ARGB32), red);
+    EXPECT_FALSE(read.isNull());
+    // A file that is no PNG makes no icon.
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_TRUE(DeferredPngIcon(file).availableSizes().isEmpty());
 }
 
 } // namespace
