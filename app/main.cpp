@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/DeferredIcons.h"
+#include "platform/MediaModule.h"
 #include "platform/Memory.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
         if (int status = UseFolder(line, false)) return status;
-        return PrintPlay(line, stdin, stdout, stderr);
+        return EndRunAfterMedia(PrintPlay(line, stdin, stdout, stderr));
     }
 
     if (int status = UseFolder(line, true)) return status;
@@ -171,5 +172,5 @@ int main(int argc, char** argv) {
     CreateProgram(app);
     AskForWords = line.Ask;
     Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
-    return app.Run();
+    return EndRunAfterMedia(app.Run());
 }

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +73,12 @@ const TMediaModule* MediaModule(std::string* why) {
     if (at == tried.end()) at = tried.emplace(path, Open(path)).first;
     if (why) *why = at->second.Why;
     return at->second.Module;
+}
+
+int EndRunAfterMedia(int status) {
+    if (!MediaModuleLoaded()) return status;
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 bool MediaModuleLoaded() {

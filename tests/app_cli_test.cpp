@@ -210,6 +210,12 @@ TEST_F(CommandLineTest, PrintingAndSpeechAreLoadedOnlyForAReading) {
     EXPECT_EQ(loads({"--play", "SAMPLEA"}).find("quazzle-media.so"), std::string::npos);
     std::string reading = loads({"--play", "SAMPLEA", "--speak"});
     EXPECT_NE(reading.find(module), std::string::npos) << reading.substr(0, 2000);
+    // A run that loaded it ends without tearing its libraries down (libpulse can crash as Qt
+    // Multimedia's exit handler stops its thread); the loader lists each library it tears down.
+    EXPECT_EQ(reading.find("calling fini"), std::string::npos)
+        << reading.substr(reading.find("calling fini"), 300);
+    EXPECT_NE(loads({"--play", "SAMPLEA"}).find("calling fini"), std::string::npos)
+        << "a run without it ends as ever";
 }
 
 // In the child, after QProcess's pipes: standard output a pipe whose reader has gone, SIGPIPE
