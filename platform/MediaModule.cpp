@@ -39,7 +39,7 @@ TLoaded Open(const std::string& path) {
     auto entry = reinterpret_cast<TEntry>(::dlsym(handle, kMediaEntry));
     const TMediaModule* module = entry ? entry() : nullptr;
     if (!module || !module->Build || std::strcmp(module->Build, QUAZZLE_MEDIA_BUILD) != 0)
-        loaded.Why = path + ": not this build's media module";
+        loaded.Why = path + ": not this version's media module";
     else
         loaded.Module = module;
     return loaded;

@@ -3,7 +3,7 @@
 // a start-up that loads them pays for them every time. They are used through a module of their
 // own (quazzle-media.so), loaded the first time a story is printed or read aloud. This is all
 // the program and the module know of each other; both are built from the same tree, and a
-// module of another build is refused.
+// module that carries another version's or another interface's mark is refused.
 
 #include <functional>
 #include <memory>

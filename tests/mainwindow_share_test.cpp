@@ -545,8 +545,8 @@ const MissingModuleCase kMissingModules[] = {
          return folder + "/quazzle-media.so";
      },
      "quazzle-media.so"},
-    // Loads, but has no entry of this build's.
-    {{"AnotherLibrary"}, [](const std::string&) { return QtCoreFile(); }, "not this build's media module"},
+    // Loads, but has no entry of this version's.
+    {{"AnotherLibrary"}, [](const std::string&) { return QtCoreFile(); }, "not this version's media module"},
 };
 
 class MissingModuleTest : public ShareTest, public ::testing::WithParamInterface<MissingModuleCase> {
