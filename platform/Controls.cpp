@@ -327,7 +327,17 @@ void TLabel::KeepTextReadable(const TDesign& d) {
 
 // --- TEdit
 
-TEdit::TEdit(QWidget* parent) : THolding(new QLineEdit(parent)) {}
+namespace {
+
+// Made in its window's font (see TApplicationFontAs).
+QLineEdit* NewLineEdit(QWidget* parent) {
+    TApplicationFontAs font(parent);
+    return new QLineEdit(parent);
+}
+
+} // namespace
+
+TEdit::TEdit(QWidget* parent) : THolding(NewLineEdit(parent)) {}
 
 QLineEdit* TEdit::LineEdit() const {
     return Reached();

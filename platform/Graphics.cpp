@@ -1,6 +1,6 @@
 #include "platform/Graphics.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
@@ -72,4 +72,14 @@ QFont ToQFont(const TFontDesign& font) {
     // were drawn; every line a memo lays out for its line access is then far cheaper to lay out.
     f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
+}
+
+TApplicationFontAs::TApplicationFontAs(const QWidget* widget) {
+    if (!widget || widget->font() == QApplication::font()) return;
+    m_application = QApplication::font();
+    QApplication::setFont(widget->font());
+}
+
+TApplicationFontAs::~TApplicationFontAs() {
+    if (m_application) QApplication::setFont(*m_application);
 }

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 
@@ -45,3 +46,18 @@ struct TFontDesign {
 
 // The fonts named in the window tables do not exist here; this picks the stand-ins.
 QFont ToQFont(const TFontDesign& font);
+
+// While it lives, a widget's font stands in for the application's. Qt's line and text boxes lay
+// their empty text out as they are made, in the application's font, before they take their
+// window's; for the first box, that loads a font nothing is shown in and looks its stand-ins up
+// among every installed font.
+class TApplicationFontAs {
+public:
+    explicit TApplicationFontAs(const QWidget* widget);
+    ~TApplicationFontAs();
+    TApplicationFontAs(const TApplicationFontAs&) = delete;
+    TApplicationFontAs& operator=(const TApplicationFontAs&) = delete;
+
+private:
+    std::optional<QFont> m_application;
+};

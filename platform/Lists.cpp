@@ -141,7 +141,11 @@ public:
 TComboBox::TComboBox(QWidget* parent)
     : TControl(new QComboBox(parent)), m_items(new TItemModel(false, nullptr)) {
     auto* c = Combo();
-    c->setEditable(true);
+    {
+        // Its line box is made in the box's font (see TApplicationFontAs).
+        TApplicationFontAs font(c);
+        c->setEditable(true);
+    }
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
     c->setDuplicatesEnabled(true);

@@ -124,9 +124,15 @@ private:
     }
 };
 
+// Made in its window's font (see TApplicationFontAs).
+TMemoBox* NewMemoBox(QWidget* parent) {
+    TApplicationFontAs font(parent);
+    return new TMemoBox(parent);
+}
+
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : THolding(new TMemoBox(parent)), m_lines(*this) {
+TMemo::TMemo(QWidget* parent) : THolding(NewMemoBox(parent)), m_lines(*this) {
     auto* e = Bare();
     e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

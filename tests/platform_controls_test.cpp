@@ -6,9 +6,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/Forms.h"
+#include "platform/Lists.h"
+#include "platform/Memo.h"
 #include "tests/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -420,6 +425,33 @@ TEST_F(PlatformControls, ControlsShowTheirColoursAndFonts) {
     notes->SetFont(white);
     EXPECT_EQ(notes->Widget()->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     EXPECT_TRUE(notes->Widget()->font().bold());
+}
+
+// Line and text boxes are made while their window's font stands in for the application's. Once
+// made, the application's font is as it was, and so are the fonts the word type box's drop-down
+// list shows, however many boxes are made after it.
+TEST(PlatformFonts, BoxesAreMadeInTheirWindowsFontAndLeaveTheApplicationsAsItWas) {
+    const QFont application = QApplication::font();
+    TForm form;
+    form.ApplyFormDesign(
+        {-1, -1, 642, 456, false, "Quazzle", 16744448, &kSystemFont, TBorderStyle::Sizeable});
+    const QFont windowFont = form.Window()->font();
+    ASSERT_NE(windowFont, application) << "the window needs a font of its own";
+    auto* combo = static_cast<QComboBox*>(form.Add<TComboBox>()->Widget());
+    std::vector<QWidget*> boxes{combo};
+    for (int i = 0; i < 2; ++i) {
+        boxes.push_back(form.Add<TEdit>()->Widget());
+        boxes.push_back(form.Add<TMemo>()->Widget());
+    }
+    EXPECT_EQ(QApplication::font(), application);
+    for (QWidget* box : boxes) EXPECT_EQ(box->font(), windowFont) << box->metaObject()->className();
+    EXPECT_EQ(combo->lineEdit()->font(), windowFont);
+    QWidget* dropDown = combo->view()->window();
+    ASSERT_TRUE(dropDown->isWindow());
+    EXPECT_EQ(dropDown->font(), windowFont) << dropDown->font().toString().toStdString();
+    EXPECT_EQ(combo->view()->font(), windowFont) << combo->view()->font().toString().toStdString();
+    QWidget later;
+    EXPECT_EQ(later.font(), application);
 }
 
 // --- the real boxes, answered from inside their own loop
