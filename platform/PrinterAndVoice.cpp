@@ -11,6 +11,9 @@
 #include <QPrinter>
 #include <QString>
 #include <QTextToSpeech>
+#include <QTimer>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -39,34 +42,77 @@ private:
     QPrinter m_printer;
 };
 
+// Qt's flite engine (6.4) fails a reading whose sound ends on the edge of one of its blocks: it
+// writes an empty block last, takes that for a broken stream and stops with a playback error,
+// having let nothing be heard. Said again a shade faster or slower, the sound ends elsewhere; a
+// sound device that is really away fails each time.
+constexpr double kRetryRates[] = {0.01, -0.01, 0.02, -0.02};
+// The failed stream is let go of before the next one starts.
+constexpr int kRetryAfterMs = 300;
+
 class TQtVoice final : public TVoice {
 public:
-    TQtVoice(QTextToSpeech* engine, TVoiceEvents events) : m_engine(engine) {
-        QObject::connect(engine, &QTextToSpeech::stateChanged, engine, [events](QTextToSpeech::State state) {
-            if (state == QTextToSpeech::Speaking && events.Speaking) events.Speaking();
-            if (state == QTextToSpeech::Ready && events.Ready) events.Ready();
-        });
-        QObject::connect(engine, &QTextToSpeech::errorOccurred, engine,
-                         [events](QTextToSpeech::ErrorReason reason, const QString&) {
-                             if (events.Failed) events.Failed(reason == QTextToSpeech::ErrorReason::Playback);
+    TQtVoice(QTextToSpeech* engine, bool retries, TVoiceEvents events)
+        : m_engine(engine), m_saying(std::make_shared<TSaying>()) {
+        auto saying = m_saying;
+        QObject::connect(engine, &QTextToSpeech::stateChanged, engine,
+                         [events, saying](QTextToSpeech::State state) {
+                             if (saying->Waiting) return; // the failed try's last words
+                             if (state == QTextToSpeech::Speaking && events.Speaking) events.Speaking();
+                             if (state == QTextToSpeech::Ready && events.Ready) events.Ready();
                          });
+        QObject::connect(
+            engine, &QTextToSpeech::errorOccurred, engine,
+            [engine, retries, events, saying](QTextToSpeech::ErrorReason reason, const QString&) {
+                bool playback = reason == QTextToSpeech::ErrorReason::Playback;
+                if (playback && retries && saying->Retries < std::size(kRetryRates)) {
+                    saying->Waiting = true;
+                    int attempt = ++saying->Attempt;
+                    QTimer::singleShot(kRetryAfterMs, engine, [engine, saying, attempt] {
+                        if (attempt != saying->Attempt) return; // stopped meanwhile
+                        saying->Waiting = false;
+                        engine->setRate(kRetryRates[saying->Retries++]);
+                        engine->say(saying->Text);
+                    });
+                    return;
+                }
+                if (events.Failed) events.Failed(playback);
+            });
     }
 
     bool Alive() const override { return !m_engine.isNull(); }
     void Say(const QString& text) override {
-        if (m_engine) m_engine->say(text);
+        if (!m_engine) return;
+        m_saying->Text = text;
+        m_saying->Retries = 0;
+        m_saying->Waiting = false;
+        ++m_saying->Attempt;
+        if (m_engine->rate() != 0) m_engine->setRate(0);
+        m_engine->say(text);
     }
     void Stop() override {
+        m_saying->Waiting = false;
+        ++m_saying->Attempt;
         if (m_engine) m_engine->stop();
     }
-    bool InError() const override { return !m_engine || m_engine->state() == QTextToSpeech::Error; }
+    bool InError() const override {
+        if (m_saying->Waiting) return false;
+        return !m_engine || m_engine->state() == QTextToSpeech::Error;
+    }
     bool PlaybackError() const override {
         return m_engine && m_engine->errorReason() == QTextToSpeech::ErrorReason::Playback;
     }
 
 private:
+    struct TSaying {
+        QString Text;
+        std::size_t Retries = 0;
+        bool Waiting = false; // for the next try
+        int Attempt = 0;      // counts the tries and stops, so a stopped retry is not made
+    };
     // The engine belongs to the application object, so it goes before the libraries it uses do.
     QPointer<QTextToSpeech> m_engine;
+    std::shared_ptr<TSaying> m_saying;
 };
 
 std::unique_ptr<TPrinterJob> NewPrinterJob(const QString& docName) {
@@ -80,7 +126,7 @@ std::unique_ptr<TVoice> NewVoice(const QString& name, TVoiceEvents events) {
         delete engine;
         return nullptr;
     }
-    return std::make_unique<TQtVoice>(engine, std::move(events));
+    return std::make_unique<TQtVoice>(engine, name == QStringLiteral("flite"), std::move(events));
 }
 
 const TMediaModule kModule{QUAZZLE_MEDIA_BUILD, NewPrinterJob, NewVoice};

@@ -607,6 +607,33 @@ TEST_F(ShareTest, SoundReadAloudIntoASoundServerIsHeard) {
     EXPECT_TRUE(dialogs->Calls.empty());
 }
 
+// Each of these sounds ends at another place in the engine's blocks of sound. Qt's flite engine
+// failed a reading whose sound ended on a block's edge, and nothing was heard: with this flite,
+// most of these six. One that is stopped while it is tried again stays stopped.
+TEST_F(ShareTest, SoundAShortReadingIsHeardWhereverItsSoundEnds) {
+    SKIP_UNLESS_SOUND_TESTS();
+    SoundServer server(dir->Path());
+    ASSERT_TRUE(server.Ready()) << server.Why();
+    server.UseInThisProcess();
+    server.StartRecording();
+    double expected = 0;
+    for (const char* word : {"TEAPOT", "SOCK", "HAMMER", "WHEELBARROW", "MATTRESS", "DOORKNOB"}) {
+        const std::string text = std::string("dance ") + word;
+        EXPECT_EQ(SpeakToEnd(text), "") << text;
+        expected += SpokenSeconds(text);
+    }
+    EXPECT_EQ(StartSpeaking("dance TEAPOT", [](const std::string&) {}), "");
+    QTest::qWait(150);
+    StopSpeaking();
+    QTest::qWait(1500);
+    EXPECT_FALSE(Speaking());
+    THeard heard = server.StopRecording();
+    EXPECT_GT(heard.Rms, 0.01) << "silence";
+    EXPECT_GT(heard.SoundSeconds, expected / 2);
+    EXPECT_GE(heard.LastSecondRms, 0);
+    EXPECT_LT(heard.LastSecondRms, 0.001) << "the stopped one was read";
+}
+
 TEST_F(ShareTest, SoundStopEndsTheSound) {
     SKIP_UNLESS_SOUND_TESTS();
     SoundServer server(dir->Path());
