@@ -44,8 +44,8 @@ private:
 
 // Qt's flite engine (6.4) fails a reading whose sound ends on the edge of one of its blocks: it
 // writes an empty block last, takes that for a broken stream and stops with a playback error,
-// having let nothing be heard. Said again a shade faster or slower, the sound ends elsewhere; a
-// sound device that is really away fails each time.
+// having let nothing be heard. Said again a shade faster or slower, the sound ends elsewhere. A
+// sound device that is away fails before anything sounds, and is not tried again.
 constexpr double kRetryRates[] = {0.01, -0.01, 0.02, -0.02};
 // The failed stream is let go of before the next one starts.
 constexpr int kRetryAfterMs = 300;
@@ -57,6 +57,7 @@ public:
         auto saying = m_saying;
         QObject::connect(engine, &QTextToSpeech::stateChanged, engine,
                          [events, saying](QTextToSpeech::State state) {
+                             if (state == QTextToSpeech::Speaking) saying->Sounded = true;
                              if (saying->Waiting) return; // the failed try's last words
                              if (state == QTextToSpeech::Speaking && events.Speaking) events.Speaking();
                              if (state == QTextToSpeech::Ready && events.Ready) events.Ready();
@@ -65,8 +66,9 @@ public:
             engine, &QTextToSpeech::errorOccurred, engine,
             [engine, retries, events, saying](QTextToSpeech::ErrorReason reason, const QString&) {
                 bool playback = reason == QTextToSpeech::ErrorReason::Playback;
-                if (playback && retries && saying->Retries < std::size(kRetryRates)) {
+                if (playback && retries && saying->Sounded && saying->Retries < std::size(kRetryRates)) {
                     saying->Waiting = true;
+                    saying->Sounded = false;
                     int attempt = ++saying->Attempt;
                     QTimer::singleShot(kRetryAfterMs, engine, [engine, saying, attempt] {
                         if (attempt != saying->Attempt) return; // stopped meanwhile
@@ -86,6 +88,7 @@ public:
         m_saying->Text = text;
         m_saying->Retries = 0;
         m_saying->Waiting = false;
+        m_saying->Sounded = false;
         ++m_saying->Attempt;
         if (m_engine->rate() != 0) m_engine->setRate(0);
         m_engine->say(text);
@@ -107,6 +110,7 @@ private:
     struct TSaying {
         QString Text;
         std::size_t Retries = 0;
+        bool Sounded = false; // this try began to play
         bool Waiting = false; // for the next try
         int Attempt = 0;      // counts the tries and stops, so a stopped retry is not made
     };
