@@ -13,12 +13,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#ifdef __GLIBC__
-#endif
 #include <pwd.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -107,17 +106,26 @@ std::string Target(const std::string& native) {
     return target;
 }
 
-bool WriteAll(int fd, std::string_view bytes, const std::string& native) {
-    while (!bytes.empty()) {
+// Writes the bytes and then `tail` (up to one byte) at the file's position, the two in one call
+// where the system takes them whole: a text and the NUL that ends it never land apart unless one
+// call is cut short in the middle.
+bool WriteAll(int fd, std::string_view bytes, const std::string& native, std::string_view tail = {}) {
+    while (!bytes.empty() || !tail.empty()) {
         if (int fault = Fault(TFileCall::Write, native)) {
             errno = fault;
             return false;
         }
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        iovec pieces[2] = {{const_cast<char*>(bytes.data()), bytes.size()},
+                           {const_cast<char*>(tail.data()), tail.size()}};
+        const int first = bytes.empty() ? 1 : 0;
+        ssize_t n = ::writev(fd, pieces + first, 2 - first);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        auto done = static_cast<std::size_t>(n);
+        const std::size_t fromBytes = std::min(done, bytes.size());
+        bytes.remove_prefix(fromBytes);
+        tail.remove_prefix(done - fromBytes);
     }
     return true;
 }
@@ -372,19 +380,22 @@ bool ReserveRoom(int fd, off_t oldSize, off_t newSize, const std::string& native
     int error = Fault(TFileCall::Reserve, native);
     if (error == 0) error = ::posix_fallocate(fd, oldSize, newSize - oldSize);
     if (error == 0) return true;
-    (void)::ftruncate(fd, oldSize);
+    // A cut back that fails leaves zeros past the old text, and a text ends at its first NUL.
+    [[maybe_unused]] const int cutBack = ::ftruncate(fd, oldSize);
     return false;
 }
 
 // Rewrites the file open as `fd` (`oldSize` bytes long) with the bytes. The room for them is
 // reserved first, so a full disk fails the save with the old text whole. The new bytes then go
-// over the old ones, a NUL after them where the old text was longer, and the file is cut to their
-// length: a kill before the cut leaves the new text and a NUL, and a text ends at its first NUL.
+// over the old ones with a NUL after them where the old text was longer, in one write, and the
+// file is cut to their length: a kill before the write leaves the old text, one after it the new
+// text and a NUL, and a text ends at its first NUL. Only a kill inside that one write mixes them
+// (the kernel stops it at a page's edge: new pages, then the old text's).
 void RewriteInPlace(int fd, off_t oldSize, std::string_view bytes, const std::string& native) {
     const off_t newSize = static_cast<off_t>(bytes.size());
-    const bool shorter = newSize < oldSize;
+    const std::string_view end = newSize < oldSize ? std::string_view("", 1) : std::string_view();
     bool written = ReserveRoom(fd, oldSize, newSize, native) && ::lseek(fd, 0, SEEK_SET) == 0 &&
-                   WriteAll(fd, bytes, native) && (!shorter || WriteAll(fd, std::string_view("", 1), native));
+                   WriteAll(fd, bytes, native, end);
     bool cut = written && Fault(TFileCall::Cut, native) == 0 && ::ftruncate(fd, newSize) == 0;
     bool synced = cut && Fault(TFileCall::Sync, native) == 0 && ::fsync(fd) == 0;
     if (!synced) RaiseError("Stream write error");

@@ -831,8 +831,9 @@ TEST_P(PdfPlayTest, ThePdfHoldsWhatThePlayPrintsUnderItsTitle) {
     std::string text = Words(PdfText(Pdf()));
     ASSERT_TRUE(text.starts_with("Quazzle S")) << text;
     std::string title = text.substr(0, text.find(' ', 8));
-    if (GetParam().play.front() == "--play")
+    if (GetParam().play.front() == "--play") {
         EXPECT_EQ(title, "Quazzle " + GetParam().play[1].toUpper().toStdString());
+    }
     EXPECT_EQ(text, Words(title + "\n" + printed.out));
     std::vector<TPdfFont> fonts = PdfFonts(Pdf());
     EXPECT_FALSE(fonts.empty());

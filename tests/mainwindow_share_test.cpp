@@ -125,11 +125,14 @@ protected:
             std::string text = action->text().toStdString();
             if (kAnyCommand.contains(text)) offered.push_back(text);
             // The box's own commands stay, in front.
-            if (text.starts_with("Select All"))
+            if (text.starts_with("Select All")) {
                 EXPECT_TRUE(offered.empty()) << "the commands come after the box's own";
+            }
             if (text == choose) picked = action;
         }
-        if (!choose.empty()) EXPECT_NE(picked, nullptr) << "no " << choose;
+        if (!choose.empty()) {
+            EXPECT_NE(picked, nullptr) << "no " << choose;
+        }
         // As a click on the item does: the menu goes, then the command runs.
         menu->hide();
         if (picked) picked->trigger();

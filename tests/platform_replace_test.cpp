@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
+#include "tests/LineFormat.h"
 #include "tests/TestSupport.h"
 
 #include <algorithm>
@@ -343,6 +344,56 @@ TEST(RewriteInPlace, ACutThatNeverCameLeavesTheNewTextEndedByANul) {
     std::string left = dir.Read("ZOO.DAT");
     ASSERT_NE(left.find('\0'), std::string::npos);
     EXPECT_EQ(left.substr(0, left.find('\0')), kOldText);
+}
+
+// A kill at any call of a rewrite in place, both ways (a shorter text and a longer one): the file
+// then reads as the old text or the new one, never the new text followed by the old one's tail.
+// The kill is real: the save runs in a child that ends at once, right where the call would be.
+TEST(RewriteInPlace, AKillAtAnyCallLeavesTheOldTextOrTheNew) {
+    const std::string shortText = Repeated("short\r\n", 10);
+    const std::string longText = Repeated("a longer line\r\n", 500);
+    for (const auto& [from, to] : {std::pair(longText, shortText), std::pair(shortText, longText)}) {
+        std::size_t calls = 0;
+        {
+            TempDir dir;
+            dir.Write("ZOO.DAT", from);
+            rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                ++calls;
+                return call == rtl::TFileCall::CreateBeside ? EACCES : 0;
+            });
+            rtl::ReplaceWholeFile("ZOO.DAT", to);
+            rtl::SetFileFaultSeam({});
+            ASSERT_EQ(dir.Read("ZOO.DAT"), to);
+        }
+        ASSERT_GE(calls, 5u);
+        for (std::size_t killedAt = 0; killedAt <= calls; ++killedAt) {
+            TempDir dir;
+            dir.Write("ZOO.DAT", from);
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::size_t seen = 0;
+                rtl::SetFileFaultSeam([&](rtl::TFileCall call, const std::string&) {
+                    if (seen++ == killedAt) ::_exit(0);
+                    return call == rtl::TFileCall::CreateBeside ? EACCES : 0;
+                });
+                try {
+                    rtl::ReplaceWholeFile("ZOO.DAT", to);
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            std::vector<std::string> left = ReadLinesSlowly(dir.Read("ZOO.DAT"));
+            SCOPED_TRACE((from.size() > to.size() ? "shorter, killed at call " : "longer, killed at call ") +
+                         std::to_string(killedAt));
+            EXPECT_TRUE(left == ReadLinesSlowly(from) || left == ReadLinesSlowly(to))
+                << left.size() << " lines";
+        }
+    }
 }
 
 // --- what a replace carries over besides the bytes
