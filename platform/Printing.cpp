@@ -278,7 +278,10 @@ std::string NameInWorkingFolder(const std::string& path) {
 
 void WriteWholeFile(const std::string& name, std::string_view bytes) {
     int made = rtl::CreateWholeFile(name, bytes);
-    if (made == EEXIST) {
+    // A folder that takes no new file may still hold one this user may write: replaced as a save
+    // replaces a story there, in place.
+    bool refusedHere = (made == EACCES || made == EPERM) && rtl::Exists(name);
+    if (made == EEXIST || refusedHere) {
         rtl::ReplaceWholeFile(name, bytes);
         return;
     }

@@ -583,6 +583,13 @@ bool MayWrite(const std::string& name) {
     return handle >= 0 && CloseFile(handle) == 0;
 }
 
+bool IdentityOf(const std::string& name, TFileIdentity& identity) {
+    struct stat st {};
+    if (::stat(NativeName(name).c_str(), &st) != 0) return false;
+    identity = {st.st_dev, st.st_ino};
+    return true;
+}
+
 int FindFirst(const std::string& pattern, int attr, TSearchRec& rec) {
     FindClose(rec);
     DIR* dir = ::opendir(".");

@@ -37,6 +37,15 @@ TErased EraseFile(const std::string& name);
 bool Exists(const std::string& name);
 // Whether this process may change the file, judged as a save judges it: OpenReadWrite opens it.
 bool MayWrite(const std::string& name);
+// What a file is, whatever names it has (links followed): two names with one identity are one
+// file, and a write through either lands in it.
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+// The identity of what the name stands for; false when there is nothing there.
+bool IdentityOf(const std::string& name, TFileIdentity& identity);
 
 // Attribute bits of a found entry.
 enum : int {

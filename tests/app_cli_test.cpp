@@ -882,6 +882,9 @@ const PdfRefusedCase kPdfRefused[] = {
     {{"NewStoryName"}, "NEW.DAT", "quazzle: NEW.DAT is one of Quazzle's own files: choose another name\n"},
     {{"TypeFile"}, "wordtype.w", "quazzle: wordtype.w is one of Quazzle's own files: choose another name\n"},
     {{"WordFile"}, "wordlist.0", "quazzle: wordlist.0 is one of Quazzle's own files: choose another name\n"},
+    {{"AHardLinkOfAStory"},
+     "out/picnic.pdf",
+     "quazzle: SAMPLEA.DAT is one of Quazzle's own files: choose another name\n"},
     {{"NoSuchFolder"}, "missing/story.pdf", "quazzle: Cannot create file %s\n"},
     {{"AFolderInTheWay"}, "taken", "quazzle: Cannot create file %s\n"},
 };
@@ -891,6 +894,8 @@ class PdfRefusedTest : public ShareCommandTest, public ::testing::WithParamInter
 TEST_P(PdfRefusedTest, WritesNothingAndSaysWhy) {
     CopySamples(work);
     fs::create_directory(work / "taken");
+    fs::create_directory(work / "out");
+    fs::create_hard_link(work / "SAMPLEA.DAT", work / "out/picnic.pdf");
     Files before = Snapshot(work);
     std::string file = (work / GetParam().file).string();
     Outcome run = Quazzle({"--play", "SAMPLEA", "--pdf", QString::fromStdString(file)});

@@ -8,6 +8,7 @@
 
 #include "platform/MediaModule.h"
 #include "platform/Printing.h"
+#include "platform/RunTime.h"
 #include "platform/Speech.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -484,6 +486,48 @@ TEST_P(KeptTest, ANameTheProgramKeepsInItsFolderIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Share, KeptTest, ::testing::ValuesIn(kKept), CaseName());
+
+// Where every write goes in place (a folder that takes no new file, as for a user who may not
+// write it), a second name of a kept file would have the PDF written into the story or list
+// itself: such a name is refused by what it is, on both ways to a PDF file. A PDF there that is
+// no kept file is replaced in place.
+TEST_F(SaveTest, AHardLinkOfAKeptFileIsRefusedWhereTheWriteGoesInPlace) {
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    fs::create_directory(dir->Path() + "/out");
+    const std::pair<const char*, const char*> links[] = {
+        {"out/picnic.pdf", "TEST.DAT"}, {"words.pdf", "wordlist.0"}, {"out/types.pdf", "wordtype.w"}};
+    for (const auto& [link, kept] : links)
+        fs::create_hard_link(dir->Path() + "/" + kept, dir->Path() + "/" + link);
+    dir->Write("out/old.pdf", "an old PDF");
+    auto before = Snapshot(dir->Path());
+    rtl::SetFileFaultSeam([](rtl::TFileCall call, const std::string&) {
+        return call == rtl::TFileCall::CreateBeside ? EACCES : 0;
+    });
+    Strings said;
+    for (const auto& [link, kept] : links) {
+        said.push_back(std::string(kept) + " is one of Quazzle's own files: choose another name");
+        said.push_back(said.back());
+        SaveAs(dir->Path() + "/" + link);
+        SetPrintSeam([&, link = link](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(dir->Path() + "/" + link));
+            return true;
+        });
+        ContextMenu(QContextMenuEvent::Mouse, "Print...");
+    }
+    EXPECT_EQ(dialogs->Texts(), said);
+    EXPECT_EQ(Snapshot(dir->Path()), before);
+    dialogs->Clear();
+    struct stat was {};
+    ::stat((dir->Path() + "/out/old.pdf").c_str(), &was);
+    SaveAs(dir->Path() + "/out/old.pdf");
+    rtl::SetFileFaultSeam({});
+    EXPECT_TRUE(dialogs->Calls.empty()) << dialogs->Texts().front();
+    struct stat now {};
+    ::stat((dir->Path() + "/out/old.pdf").c_str(), &now);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "not written in place";
+    EXPECT_EQ(Words(PdfText(dir->Path() + "/out/old.pdf")), "Quazzle TEST Café DOG It costs 3 € a DOG .");
+}
 
 TEST_F(SaveTest, AFailedWriteLeavesNoFileAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(PlayToResult());

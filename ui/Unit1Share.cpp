@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
+#include "platform/RunTime.h"
 #include "platform/Screens.h"
 #include "platform/Speech.h"
 #include "store/WordStore.h"
@@ -23,15 +24,39 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
 
 } // namespace
 
-std::string RefusedStoryFileName(const std::string& path) {
-    std::string name = NameInWorkingFolder(path);
-    if (name.empty()) return {};
+namespace {
+
+// The files Quazzle keeps in its working folder: the stories, the type file and the word files.
+bool IsKeptName(const std::string& name) {
     ShortString lower = LowerLetters(name);
     std::string_view rest = lower.view();
     bool wordFile = rest.starts_with("wordlist.") && rest.size() > 9 &&
                     std::all_of(rest.begin() + 9, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (lower != TypeFileName && !wordFile && !EndsWithNoCase(name, ".dat")) return {};
-    return name + " is one of Quazzle's own files: choose another name";
+    return lower == TypeFileName || wordFile || EndsWithNoCase(name, ".dat");
+}
+
+std::string Refusal(const std::string& kept) {
+    return kept + " is one of Quazzle's own files: choose another name";
+}
+
+} // namespace
+
+std::string RefusedStoryFileName(const std::string& path) {
+    std::string name = NameInWorkingFolder(path);
+    if (!name.empty() && IsKeptName(name)) return Refusal(name);
+    // Another name of a kept file (a hard link, here or anywhere on its disk) is that file: a
+    // write that goes in place through it would land in the story or the list.
+    rtl::TFileIdentity target;
+    if (!rtl::IdentityOf(path, target)) return {};
+    std::string kept;
+    rtl::TSearchRec rec;
+    for (int r = rtl::FindFirst("*", rtl::faAnyFile, rec); r == 0 && kept.empty(); r = rtl::FindNext(rec)) {
+        rtl::TFileIdentity identity;
+        if (IsKeptName(rec.Name) && rtl::IdentityOf(rec.Name, identity) && identity == target)
+            kept = rec.Name;
+    }
+    rtl::FindClose(rec);
+    return kept.empty() ? std::string() : Refusal(kept);
 }
 
 void TForm1::OfferFilledStory() {
