@@ -241,8 +241,9 @@ std::string TMemo::PrintedPdf(std::string_view heading, const TControl& headingL
 bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLook,
                              const std::function<bool(const std::string&)>& mayWriteFile) const {
     // The printer and its box are in the media module; without it nothing can be printed.
-    const TMediaModule* media = MediaModule();
-    if (!media) RaiseError("Cannot print %s", std::string(heading));
+    std::string why;
+    const TMediaModule* media = MediaModule(&why);
+    if (!media) RaiseError("%s", why);
     std::unique_ptr<TPrinterJob> job = media->NewPrinterJob(AnsiToQt(heading));
     if (!AskPrinter(*job)) return false;
     job->SetUp(QStringLiteral("Quazzle"), kMargins);
@@ -255,7 +256,8 @@ bool TMemo::PrintWithHeading(std::string_view heading, const TControl& headingLo
         return true;
     }
     auto doc = PrintableCopy(*Editor(), heading, headingLook.Widget()->font(), LayoutPage(job->PageLayout()));
-    if (!PaintPages(*doc, job->Pages()) || job->Failed()) RaiseError("Cannot print %s", std::string(heading));
+    if (!PaintPages(*doc, job->Pages()) || job->Failed())
+        RaiseError(PrintFailedMessage, std::string(heading));
     return true;
 }
 
@@ -277,6 +279,8 @@ std::string NameInWorkingFolder(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& name, std::string_view bytes) {
+    // Outside the working folder no start sweeps what a killed save of this name left beside it.
+    rtl::SweepLeftoversOf(name);
     int made = rtl::CreateWholeFile(name, bytes);
     // A folder that takes no new file may still hold one this user may write: replaced as a save
     // replaces a story there, in place.

@@ -687,14 +687,17 @@ int CreateWholeFile(const std::string& name, std::string_view bytes) {
     return SyncFolderOf(native) ? 0 : EIO;
 }
 
-int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
-    DIR* dir = ::opendir(".");
+namespace {
+
+// The sweep of one folder (a native path; "." the current one, its names then as they are).
+int SweepLeftoversIn(const std::string& folder, const std::function<bool(const std::string& name)>& ours) {
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
     while (dirent* e = ::readdir(dir)) {
-        std::string raw = e->d_name;
-        std::string base = LeftoverOf(raw);
+        std::string base = LeftoverOf(e->d_name);
         if (base.empty() || !ours(base)) continue;
+        const std::string raw = folder == "." ? std::string(e->d_name) : JoinPath(folder, e->d_name);
         // Only a file no save holds any more: a save under way keeps its lock on it.
         int fd = OpenNonBlocking(raw, O_RDONLY | O_NOFOLLOW);
         if (fd < 0) continue;
@@ -707,8 +710,20 @@ int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
         ::close(fd);
     }
     ::closedir(dir);
-    if (removed > 0) SyncNamedFolder(".");
+    if (removed > 0) SyncNamedFolder(folder);
     return removed;
+}
+
+} // namespace
+
+int SweepLeftovers(const std::function<bool(const std::string& name)>& ours) {
+    return SweepLeftoversIn(".", ours);
+}
+
+int SweepLeftoversOf(const std::string& name) {
+    const std::string native = NativeName(name);
+    const std::string base = BaseOf(native);
+    return SweepLeftoversIn(FolderOf(native), [&](const std::string& of) { return of == base; });
 }
 
 void SetFileFaultSeam(TFileFaultSeam seam) {
@@ -769,6 +784,9 @@ int MakeMarkedFolder(const std::string& path, const std::string& mark) {
 }
 
 bool FinishMarkedFolder(const std::string& path, const std::string& mark) {
+    // A making that fell back to the folder's own name may have been killed with its first try
+    // still beside it: nothing makes the folder again to sweep that.
+    SweepUnmadeFolders(FolderOf(path), BaseOf(path), mark);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 07777) != kUnfinishedMode || !HoldsAtMost(path, mark))

@@ -132,7 +132,8 @@ int EnterFolder(const std::string& path);
 // making left are swept first. 0, or the errno of what failed; EEXIST when something took the name first.
 int MakeMarkedFolder(const std::string& path, const std::string& mark);
 // A folder a killed making left under its own name (this process's, of the mode 01700, holding
-// nothing but the mark) is given the mark and its mode. True when it was one.
+// nothing but the mark) is given the mark and its mode. True when it was one. The hidden folders
+// a killed making left beside it are swept first.
 bool FinishMarkedFolder(const std::string& path, const std::string& mark);
 // The home folder of this process's user in the password database (a native path), or empty.
 std::string UserHome();
@@ -145,6 +146,9 @@ bool HoldsOwnMark(const std::string& mark);
 // that no running save holds (a file that cannot be locked, on a file system without locks, is
 // kept). Returns how many went.
 int SweepLeftovers(const std::function<bool(const std::string& name)>& ours);
+// The same for the left-overs of one file, in its own folder: a file the program writes outside
+// the working folder (a PDF) takes those of its name at each save.
+int SweepLeftoversOf(const std::string& name);
 
 // For tests: a fault put in place of a file call. The seam gets the call and the file's name as
 // the file system knows it (for SyncFolder and CreateBeside, the file whose folder it is, or the

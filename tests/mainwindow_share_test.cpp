@@ -529,6 +529,21 @@ TEST_F(SaveTest, AHardLinkOfAKeptFileIsRefusedWhereTheWriteGoesInPlace) {
     EXPECT_EQ(Words(PdfText(dir->Path() + "/out/old.pdf")), "Quazzle TEST Café DOG It costs 3 € a DOG .");
 }
 
+// What a killed save of that PDF left beside it goes with the next save of the name: no start
+// sweeps a folder outside the working one.
+TEST_F(SaveTest, TheNextSaveOfAPdfTakesWhatAKilledOneLeft) {
+    ASSERT_NO_FATAL_FAILURE(PlayToResult());
+    fs::create_directory(dir->Path() + "/out");
+    dir->Write("out/.story.pdf.quazzle-temp-AbC123", "%PDF- cut short");
+    dir->Write("out/.other.pdf.quazzle-temp-AbC123", "another PDF's");
+    SaveAs(dir->Path() + "/out/story.pdf");
+    EXPECT_TRUE(dialogs->Calls.empty());
+    auto left = Snapshot(dir->Path() + "/out");
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left.contains(".other.pdf.quazzle-temp-AbC123"));
+    EXPECT_EQ(left["story.pdf"].substr(0, 5), "%PDF-");
+}
+
 TEST_F(SaveTest, AFailedWriteLeavesNoFileAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
     // A folder where the file should be: refused for root too.
@@ -585,15 +600,17 @@ std::string QtCoreFile() {
 }
 
 const MissingModuleCase kMissingModules[] = {
-    {{"NoFile"}, [](const std::string& folder) { return folder + "/gone/quazzle-media.so"; }, "No such file"},
+    {{"NoFile"}, [](const std::string& folder) { return folder + "/gone/quazzle-media.so"; }, "is missing"},
     {{"NoLibrary"},
      [](const std::string& folder) {
          std::ofstream(folder + "/quazzle-media.so") << "not a library";
          return folder + "/quazzle-media.so";
      },
-     "quazzle-media.so"},
-    // Loads, but has no entry of this version's.
-    {{"AnotherLibrary"}, [](const std::string&) { return QtCoreFile(); }, "not this version's media module"},
+     "quazzle-media.so is not a program module"},
+    // A library of this machine's, but without the module's mark.
+    {{"AnotherLibrary"},
+     [](const std::string&) { return QtCoreFile(); },
+     "is not Quazzle's print and speech module"},
 };
 
 class MissingModuleTest : public ShareTest, public ::testing::WithParamInterface<MissingModuleCase> {
@@ -622,7 +639,8 @@ TEST_P(MissingModuleTest, WithoutItNothingIsPrintedOrReadAndTheBoxSaysSo) {
     EXPECT_EQ(asked, 0) << "no print box without a printer";
     ContextMenu(QContextMenuEvent::Mouse, "Read Aloud");
     EXPECT_FALSE(Speaking());
-    EXPECT_EQ(dialogs->Texts(), (Strings{"Cannot print Quazzle TEST.", NoSpeechEngineMessage}));
+    // The module's fault, as the error box and the message box say it; no word of an engine.
+    EXPECT_EQ(dialogs->Texts(), (Strings{why + ".", why}));
     EXPECT_EQ(Snapshot(dir->Path()), before);
     // Saving as PDF needs no module.
     SetSaveFileSeam([&](const TSaveFileCall&) { return dir->Path() + "/media/story.pdf"; });

@@ -512,6 +512,30 @@ TEST(Sweep, TakesOnlyTheMarkedShapeAndSyncsTheFolder) {
     EXPECT_EQ(log.Calls.back(), (Call{rtl::TFileCall::SyncFolder, "."}));
 }
 
+// A file written outside the working folder takes what killed saves of its own name left in its
+// own folder, and nothing else: another name's, a user's look-alike, one a save still holds.
+TEST(Sweep, TheLeftoversOfOneFileGoInItsOwnFolder) {
+    TempDir dir;
+    dir.MakeDir("out");
+    for (const char* name : {".story.pdf.quazzle-temp-AbC123", ".story.pdf.quazzle-temp-Held01",
+                             ".other.pdf.quazzle-temp-AbC123", ".story.pdf.backup"})
+        dir.Write(std::string("out/") + name, "x");
+    dir.MakeDir("out/.story.pdf.quazzle-temp-Folder");
+    dir.Write(".story.pdf.quazzle-temp-AbC123", "in the working folder");
+    int held = ::open((dir.Path() + "/out/.story.pdf.quazzle-temp-Held01").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    CallLog log;
+    EXPECT_EQ(rtl::SweepLeftoversOf(dir.Path() + "/out/story.pdf"), 1);
+    ::close(held);
+    EXPECT_EQ(Names("out"),
+              (std::vector<std::string>{".other.pdf.quazzle-temp-AbC123", ".story.pdf.backup",
+                                        ".story.pdf.quazzle-temp-Folder", ".story.pdf.quazzle-temp-Held01"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{".story.pdf.quazzle-temp-AbC123", "out"}));
+    ASSERT_FALSE(log.Calls.empty());
+    EXPECT_EQ(log.Calls.back(), (Call{rtl::TFileCall::SyncFolder, dir.Path() + "/out"}));
+}
+
 } // namespace
 
 // --- making a marked folder: whole under its name or nothing there
@@ -647,6 +671,28 @@ TEST(MarkedFolder, AFaultInTheSweepOfUnmadeFoldersKeepsThemAndTheMakingGoesOn) {
         EXPECT_EQ(Names(), (std::vector<std::string>{".made.quazzle-temp-AbC123", "made"}));
         EXPECT_EQ(Names(".made.quazzle-temp-AbC123"), std::vector<std::string>{kMark});
     }
+}
+
+// A making that fell back to the folder's own name, killed with its first try beside it: the
+// folder is there at the next start, so nothing makes it again; finishing it sweeps that try (not
+// one a making under way holds, nor a user's folder of that shape holding more than the mark).
+TEST(MarkedFolder, TheFirstTryOfAMakingUnderItsOwnNameGoesOnceTheFolderIsThere) {
+    TempDir dir;
+    dir.MakeDir("made");
+    dir.Write("made/" + kMark, "");
+    dir.MakeDir(".made.quazzle-temp-AbC123");
+    dir.Write(".made.quazzle-temp-AbC123/" + kMark, "");
+    dir.MakeDir(".made.quazzle-temp-Held01");
+    dir.MakeDir(".made.quazzle-temp-Mine01");
+    dir.Write(".made.quazzle-temp-Mine01/story", "the user's");
+    int held = ::open((dir.Path() + "/.made.quazzle-temp-Held01").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(rtl::FinishMarkedFolder(dir.Path() + "/made", kMark));
+    ::close(held);
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{".made.quazzle-temp-Held01", ".made.quazzle-temp-Mine01", "made"}));
+    EXPECT_EQ(Names("made"), std::vector<std::string>{kMark});
 }
 
 // What a making under its own name leaves when it is killed, and what looks like it but is not.
