@@ -583,6 +583,15 @@ bool MayWrite(const std::string& name) {
     return handle >= 0 && CloseFile(handle) == 0;
 }
 
+TEntryKind KindOf(const std::string& name) {
+    const std::string native = NativeName(name);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0)
+        return ::lstat(native.c_str(), &st) == 0 ? TEntryKind::Other : TEntryKind::None;
+    if (S_ISREG(st.st_mode)) return TEntryKind::RegularFile;
+    return S_ISDIR(st.st_mode) ? TEntryKind::Folder : TEntryKind::Other;
+}
+
 bool IdentityOf(const std::string& name, TFileIdentity& identity) {
     struct stat st {};
     if (::stat(NativeName(name).c_str(), &st) != 0) return false;

@@ -37,6 +37,10 @@ TErased EraseFile(const std::string& name);
 bool Exists(const std::string& name);
 // Whether this process may change the file, judged as a save judges it: OpenReadWrite opens it.
 bool MayWrite(const std::string& name);
+// What a name stands for, links followed: a link that leads nowhere is Other, as are a pipe, a
+// socket or a device.
+enum class TEntryKind { None, RegularFile, Folder, Other };
+TEntryKind KindOf(const std::string& name);
 // What a file is, whatever names it has (links followed): two names with one identity are one
 // file, and a write through either lands in it.
 struct TFileIdentity {

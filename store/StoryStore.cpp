@@ -93,9 +93,14 @@ void DeleteStory(TListBox& stories, int position) {
     std::string file = ExistingStoryFile(name.view());
     // A file this process may not change stays, as a save would leave it, and so does its name; a
     // file that went takes its name with it, even when its going may not have reached the disk.
-    rtl::TErased erased = file.empty()          ? rtl::TErased::Yes
-                          : rtl::MayWrite(file) ? rtl::EraseFile(file)
-                                                : rtl::TErased::No;
+    // What is no file at all (a link to nothing, a pipe) no save could change: its entry goes
+    // where the folder lets it, but a folder of that name never does.
+    const rtl::TEntryKind kind = file.empty() ? rtl::TEntryKind::None : rtl::KindOf(file);
+    const bool removable =
+        kind == rtl::TEntryKind::Other || (kind == rtl::TEntryKind::RegularFile && rtl::MayWrite(file));
+    rtl::TErased erased = kind == rtl::TEntryKind::None ? rtl::TErased::Yes
+                          : removable                   ? rtl::EraseFile(file)
+                                                        : rtl::TErased::No;
     if (erased == rtl::TErased::No) {
         stories.SetItemIndex(-1);
         RaiseError("Cannot delete file %s", file);

@@ -381,6 +381,71 @@ TEST_F(StoryStoreTest, FileThatCannotBeErasedKeepsItsName) {
     EXPECT_EQ(dir->Read("OLD.DAT/inside"), "i");
 }
 
+// What is no file at all (a link to nothing, a pipe) could never be saved over, so the save's rule
+// would keep it listed for good: its entry goes instead. A folder under the name never does, nor a
+// link that leads to one.
+struct NoFileCase : NamedCase {
+    std::function<void(const std::string& name)> make;
+    bool removed;
+};
+
+class NoFileTest : public StoryStoreTest, public ::testing::WithParamInterface<NoFileCase> {};
+
+TEST_P(NoFileTest, ItsEntryGoesWhereTheFolderLetsIt) {
+    dir->MakeDir("folder");
+    dir->Write("folder/inside", "i");
+    GetParam().make("ODD.DAT");
+    ListStories(Stories());
+    ASSERT_EQ(Listed(), Items{"ODD"});
+    std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
+    struct stat st {};
+    if (GetParam().removed) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(Stories().Items().Count(), 0);
+        EXPECT_NE(::lstat("ODD.DAT", &st), 0);
+    } else {
+        EXPECT_EQ(error, "Cannot delete file ODD.DAT");
+        EXPECT_EQ(Listed(), Items{"ODD"});
+        EXPECT_EQ(::lstat("ODD.DAT", &st), 0);
+    }
+    EXPECT_EQ(dir->Read("folder/inside"), "i");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delete, NoFileTest,
+    ::testing::Values(
+        NoFileCase{
+            {"ALinkToNothing"}, [](const std::string& name) { ::symlink("gone.DAT", name.c_str()); }, true},
+        NoFileCase{{"APipe"}, [](const std::string& name) { ::mkfifo(name.c_str(), 0644); }, true},
+        NoFileCase{{"AnEmptyFolder"}, [](const std::string& name) { ::mkdir(name.c_str(), 0755); }, false},
+        NoFileCase{
+            {"ALinkToAFolder"}, [](const std::string& name) { ::symlink("folder", name.c_str()); }, false}),
+    CaseName());
+
+// As an ordinary user, a pipe in a folder the user may not write stays, and says so.
+TEST_F(StoryStoreTest, WhatIsNoFileStaysWhereTheFolderIsNotTheUsersToChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ASSERT_EQ(::mkfifo("PIPE.DAT", 0666), 0);
+    ASSERT_EQ(::chown("PIPE.DAT", 65534, 65534), 0);
+    ASSERT_EQ(::chmod(dir->Path().c_str(), 0755), 0);
+    ListStories(Stories());
+    ASSERT_EQ(Listed(), Items{"PIPE"});
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
+        bool listed = Stories().Items().Count() == 1;
+        ::_exit(error == "Cannot delete file PIPE.DAT" && listed ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 77) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat st {};
+    EXPECT_EQ(::lstat("PIPE.DAT", &st), 0);
+}
+
 // An erase that failed keeps the file and its name; one that went through but whose folder could
 // not be synced takes the name with it (the list follows the disk) and says so as a save does.
 struct EraseFaultCase : NamedCase {
