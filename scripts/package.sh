@@ -13,8 +13,10 @@ bash "$root/scripts/install-deps.sh" --package --lintian
 # Fortified functions, a strong stack protector, and relocations read-only and bound at start
 # (hardening=+all adds the bind-now). Asked from the source tree, so the file prefix map is its.
 flag() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
-# Only the program goes into the package: no tests or benchmarks to build.
+# Only the program goes into the package: no tests or benchmarks to build. A warning of the
+# hardened build fails it.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUAZZLE_TESTS=OFF -DQUAZZLE_BENCH=OFF \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)"
 cmake --build "$build" -j"$(nproc)" --target quazzle

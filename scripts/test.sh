@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the tracked C++ files checked against .clang-format, then a debug build with
-# sanitizers and every test, headless where it can be (Qt's offscreen platform) and in a virtual X
-# server and a headless Wayland compositor where it drives real windows. Fails when either fails.
+# sanitizers, in which a warning fails the build, and every test, headless where it can be (Qt's
+# offscreen platform) and in a virtual X server and a headless Wayland compositor where it drives
+# real windows. Fails when either fails.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +15,7 @@ if [ "$format_rc" -ne 0 ]; then
     echo "test: files differ from .clang-format (clang-format -i puts them right)" >&2
 fi
 
-cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUAZZLE_SANITIZE=ON
+cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUAZZLE_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$root/build/asan" -j"$(nproc)"
 
 rc=0
