@@ -3,7 +3,8 @@
 // a start-up that loads them pays for them every time. They are used through a module of their
 // own (quazzle-media.so), loaded the first time a story is printed or read aloud. This is all
 // the program and the module know of each other; both are built from the same tree, and a
-// module that carries another version's or another interface's mark is refused.
+// module that carries another version's or another interface's mark is refused. The file is
+// looked over before it is loaded: the loader maps it and dies of a file cut short.
 
 #include <functional>
 #include <memory>
@@ -53,8 +54,13 @@ public:
     virtual bool PlaybackError() const = 0;
 };
 
+// The module's build mark, in a section of its own so that it can be read from the file: this
+// prefix, then QUAZZLE_MEDIA_BUILD, then a NUL.
+inline constexpr const char* kMediaMarkSection = ".quazzle_mark";
+#define QUAZZLE_MEDIA_MARK_PREFIX "Quazzle print and speech module, build "
+
 struct TMediaModule {
-    const char* Build; // kMediaBuild of the build that made it
+    const char* Build; // QUAZZLE_MEDIA_BUILD of the build that made it
     std::unique_ptr<TPrinterJob> (*NewPrinterJob)(const QString& docName);
     // The engine, if it is installed and starts; nullptr otherwise.
     std::unique_ptr<TVoice> (*NewVoice)(const QString& engine, TVoiceEvents events);
@@ -63,7 +69,8 @@ struct TMediaModule {
 // The module's one entry: extern "C" const TMediaModule* quazzle_media_module().
 inline constexpr const char* kMediaEntry = "quazzle_media_module";
 
-// The module, loaded at the first call; nullptr when it cannot be, with the reason in `why`.
+// The module, loaded at the first call; nullptr when it cannot be, with the message to show in
+// `why` (MediaModuleDamagedMessage with the reason).
 const TMediaModule* MediaModule(std::string* why = nullptr);
 // Whether this run has loaded a module.
 bool MediaModuleLoaded();
@@ -78,3 +85,10 @@ int EndRunAfterMedia(int status);
 // For tests: the module is looked for at `path` instead ("" brings the usual place back). Each
 // place is tried once a run; a module loaded stays loaded.
 void SetMediaModulePath(std::string path);
+
+// What the program says when a story cannot be printed or read aloud: what is wrong, and what to
+// install or check. They are one table, in MediaModule.cpp.
+extern const char* const MediaModuleDamagedMessage; // %s: the module's file and what is wrong with it
+extern const char* const NoSpeechEngineMessage;     // the module loaded, and no engine started
+extern const char* const NoSoundDeviceMessage;
+extern const char* const PrintFailedMessage; // %s: the printed story's heading

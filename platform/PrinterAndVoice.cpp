@@ -135,6 +135,11 @@ std::unique_ptr<TVoice> NewVoice(const QString& name, TVoiceEvents events) {
 
 const TMediaModule kModule{QUAZZLE_MEDIA_BUILD, NewPrinterJob, NewVoice};
 
+// The build mark once more, where the program reads it from the file before loading it. Nothing
+// refers to it: kept by the compiler (used) and by a linker that drops such sections (retain).
+__attribute__((section(".quazzle_mark"), used, retain)) const char kMark[] =
+    QUAZZLE_MEDIA_MARK_PREFIX QUAZZLE_MEDIA_BUILD;
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const TMediaModule* quazzle_media_module() {

@@ -9,10 +9,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-const char* const NoSpeechEngineMessage =
-    "No speech engine: install speech-dispatcher or flite to have stories read aloud";
-const char* const NoSoundDeviceMessage = "No sound device: the story cannot be read aloud";
-
 namespace {
 
 TSpeechSeam& Seam() {
@@ -74,15 +70,17 @@ std::unique_ptr<TVoice> MakeVoice(const TMediaModule& media, const QString& name
     return media.NewVoice(name, std::move(events));
 }
 
-// The speech engines are in the media module: a module that cannot be loaded is as no engine.
-TVoice* Voice() {
+// The speech engines are in the media module. Without a voice, `fault` says why: the module's
+// own fault where it cannot be loaded, else that no engine started.
+TVoice* Voice(std::string& fault) {
     TReading& r = Reading();
-    const TMediaModule* media = MediaModule();
+    const TMediaModule* media = MediaModule(&fault);
     if (!media) return nullptr;
     if (r.Voice && r.Voice->Alive()) return r.Voice.get();
     r.Voice.reset();
     if (SpeechDispatcherRuns()) r.Voice = MakeVoice(*media, QStringLiteral("speechd"));
     if (!r.Voice) r.Voice = MakeVoice(*media, QStringLiteral("flite"));
+    if (!r.Voice) fault = NoSpeechEngineMessage;
     return r.Voice.get();
 }
 
@@ -102,8 +100,9 @@ std::string StartSpeaking(std::string_view story, std::function<void(const std::
         r.Under = fault.empty();
         return fault;
     }
-    TVoice* voice = Voice();
-    if (!voice) return NoSpeechEngineMessage;
+    std::string unvoiced;
+    TVoice* voice = Voice(unvoiced);
+    if (!voice) return unvoiced;
     r.OnEnd = std::move(onEnd);
     r.Fault.clear();
     r.Under = true;

@@ -3,14 +3,13 @@
 // else the flite engine, at the desktop's default voice and rate. One reading at a time, for the
 // whole run; tests put a recorder in the engine's place.
 
+// What it says when a reading cannot start or cannot be heard is in the media module's table.
+#include "platform/MediaModule.h"
+
 #include <QString>
 #include <functional>
 #include <string>
 #include <string_view>
-
-// What the program says when a reading cannot start or cannot be heard.
-extern const char* const NoSpeechEngineMessage;
-extern const char* const NoSoundDeviceMessage;
 
 struct TSpeechSeam {
     // Takes the text (as the engine would get it) in the engine's place: "" when it starts, else the message
