@@ -271,7 +271,7 @@ const std::vector<std::string>& TMemo::DisplayLines() const {
     return m_display;
 }
 
-void TMemo::LoadFromFile(const std::string& fileName) {
+std::string TMemo::ReadFileBytes(const std::string& fileName) {
     rtl::TFileReader file(fileName);
     // Refused from its size: a file too large for the box is not read at all.
     if (file.Size() > MaxFileText) RaiseError("Text greater than 32K");
@@ -284,9 +284,16 @@ void TMemo::LoadFromFile(const std::string& fileName) {
     }
     // It grew after it was opened.
     if (size > static_cast<std::size_t>(MaxFileText)) RaiseError("Text greater than 32K");
-    std::string_view text(bytes.data(), size);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string TMemo::LoadFromFile(const std::string& fileName) {
+    std::string bytes = ReadFileBytes(fileName);
+    std::string_view text = bytes;
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     SetText(text);
+    return bytes;
 }
 
 void TMemo::SaveToFile(const std::string& fileName) const {

@@ -73,8 +73,11 @@ public:
     void SetReadOnly(bool readOnly);
 
     // Reads a whole file: more than MaxFileText bytes is refused with "Text greater than 32K";
-    // the text ends at the first NUL. "Cannot open file %s" when it cannot be read.
-    void LoadFromFile(const std::string& fileName);
+    // the text ends at the first NUL. "Cannot open file %s" when it cannot be read. Gives the
+    // file's bytes as they were read, the NUL and what follows it included.
+    std::string LoadFromFile(const std::string& fileName);
+    // The bytes of a file as LoadFromFile reads them, with its refusals, into no box.
+    static std::string ReadFileBytes(const std::string& fileName);
     // Writes the whole text byte for byte. The file is replaced whole or not at all:
     // "Cannot create file %s" when it cannot be created, "Stream write error" when a write fails.
     // A text of more than MaxFileText bytes is refused with "Text greater than 32K", the file

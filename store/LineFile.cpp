@@ -26,3 +26,23 @@ void LoadLineFile(TItemModel& items, const std::string& fileName, const TProbe& 
     }
     if (!whole) RaiseError("Unable to insert a line");
 }
+
+std::optional<std::vector<std::string>> ReadLineFileItems(const std::string& fileName) {
+    auto probe = ProbeFile(fileName);
+    // Missing, it is an empty list. Absent to the probe but there (read-only, a folder), it is
+    // what the list was read as when the list was read, which is not known here.
+    if (!probe) return rtl::Exists(fileName) ? std::nullopt : std::optional(std::vector<std::string>{});
+    TItemModel items(false);
+    try {
+        LoadLineFile(items, fileName, *probe);
+    } catch (const EPlatformError&) {
+        return std::nullopt;
+    }
+    return items.GetAll();
+}
+
+std::string another_window::Named(const char* text, std::string_view name) {
+    std::string told = text;
+    if (auto at = told.find("%s"); at != std::string::npos) told.replace(at, 2, name);
+    return told;
+}

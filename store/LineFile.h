@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // Writes every item, each followed by CR LF. The file is replaced whole or not at all:
 // "Cannot create file %s" when it cannot be made, "Stream write error" when a write fails.
@@ -27,3 +28,24 @@ enum class TUnreadFile { KeepsItems, EmptiesList };
 // cannot; "Unable to insert a line" when the list is full, holding the first lines.
 void LoadLineFile(TItemModel& items, const std::string& fileName, const TProbe& probe,
                   TUnreadFile unread = TUnreadFile::KeepsItems);
+
+// The items a load of the file would give a list, in file order, for a save that looks whether
+// the file still holds what its list was read from: none for a missing file, as a load empties
+// its list then. Nothing when it cannot be told: a file the probe finds absent that is there all
+// the same (read-only now or then, the list may hold what it held or nothing), one present but
+// unreadable, or one holding more lines than a list takes (no list was read from it whole).
+std::optional<std::vector<std::string>> ReadLineFileItems(const std::string& fileName);
+
+// What a save says when another Quazzle window on the same folder wrote its file since this one
+// read it (every text of that kind is here). The story questions take the file's name.
+namespace another_window {
+inline constexpr const char* ListReadAgain =
+    "The word list was changed by another Quazzle window: it has been read again";
+inline constexpr const char* TypeGone =
+    "The word type %s was erased by another Quazzle window: nothing has been saved";
+inline constexpr const char* StoryChanged =
+    "%s was changed by another Quazzle window since it was opened.\r\nReplace it?";
+inline constexpr const char* StoryMade = "Another Quazzle window has saved a story as %s.\r\nReplace it?";
+// The text with the name in place of its %s.
+std::string Named(const char* text, std::string_view name);
+} // namespace another_window

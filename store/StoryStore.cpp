@@ -3,6 +3,13 @@
 #include "platform/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/RunTime.h"
+#include "platform/SaveLock.h"
+#include "store/LineFile.h"
+
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +33,72 @@ std::string ExistingStoryFile(std::string_view name) {
     }
     rtl::FindClose(rec);
     return found;
+}
+
+// What a story's file held, byte for byte (as far as a story may be long, and one byte more).
+struct TStoryFile {
+    bool Exists = false;
+    std::string Bytes;
+    bool operator==(const TStoryFile&) const = default;
+};
+
+// What the file holds now; nothing when that cannot be told (present but unreadable, or longer
+// than a story): the save then goes on as it would have, and meets what is there itself.
+std::optional<TStoryFile> StoryFileNow(const std::string& file) {
+    if (!rtl::Exists(file)) return TStoryFile{};
+    try {
+        return TStoryFile{true, TMemo::ReadFileBytes(file)};
+    } catch (const EPlatformError&) {
+        return std::nullopt;
+    }
+}
+
+// What each editor (a memo, by its box) last read from or wrote to a story's file, for its next
+// save to see whether another Quazzle window wrote the file since. It goes with the box.
+struct TStoryRead {
+    std::string Name;
+    TStoryFile File;
+};
+std::map<const QObject*, TStoryRead>& StoryReads() {
+    static std::map<const QObject*, TStoryRead> reads;
+    return reads;
+}
+
+void RememberStory(const TMemo& text, std::string_view name, TStoryFile file) {
+    const QObject* box = text.Widget();
+    auto [at, added] = StoryReads().insert_or_assign(box, TStoryRead{std::string(name), std::move(file)});
+    if (added) QObject::connect(box, &QObject::destroyed, [box] { StoryReads().erase(box); });
+}
+
+// Writes the memo over a story's file once the file holds what this editor expects there (with
+// nothing expected, as it is). When another window wrote it meanwhile the user is asked, with the
+// lock let go, whether to replace it: No leaves the file as the other window left it; should it
+// change again before the Yes is carried out, the user is asked again. True when written.
+bool WriteStory(const TMemo& text, const ShortString& name, std::optional<TStoryFile> expected,
+                const char* question) {
+    for (;;) {
+        std::string file;
+        std::optional<TStoryFile> now;
+        {
+            TSaveLock lock;
+            file = StoryFileName(name.view());
+            if (expected) now = StoryFileNow(file);
+            if (!expected || !now || *now == *expected) {
+                try {
+                    text.SaveToFile(file);
+                } catch (const EPlatformError&) {
+                    // Whatever the failed write left there is this window's own doing: no other
+                    // window wrote while the lock was held.
+                    if (auto left = StoryFileNow(file)) RememberStory(text, name.view(), std::move(*left));
+                    throw;
+                }
+                RememberStory(text, name.view(), {true, text.Text()});
+                return true;
+            }
+        }
+        if (ConfirmDialogPos(another_window::Named(question, file), 205, 240, true) != mrYes) return false;
+        expected = std::move(now);
+    }
 }
 
 } // namespace
@@ -70,17 +143,25 @@ bool CheckStoryName(std::string_view typed, const TListBox& stories, ShortString
     return true;
 }
 
-void AddStory(TListBox& stories, const TMemo& text, const ShortString& name) {
+bool AddStory(TListBox& stories, const TMemo& text, const ShortString& name) {
     stories.Items().Add(name.view());
-    text.SaveToFile(name.str() + ".DAT");
+    // The name was free when it was checked: no file is expected under it.
+    return WriteStory(text, name, TStoryFile{}, another_window::StoryMade);
 }
 
-void SaveStory(const TMemo& text, const ShortString& name) {
-    text.SaveToFile(StoryFileName(name.view()));
+bool SaveStory(const TMemo& text, const ShortString& name) {
+    // A story this editor did not read is written as it is.
+    std::optional<TStoryFile> expected;
+    auto& reads = StoryReads();
+    if (auto at = reads.find(text.Widget()); at != reads.end() && at->second.Name == name.view())
+        expected = at->second.File;
+    return WriteStory(text, name, std::move(expected), another_window::StoryChanged);
 }
 
 void LoadStory(TMemo& text, const ShortString& name) {
-    text.LoadFromFile(StoryFileName(name.view()));
+    // What the editor was given is known to the byte, for its save to compare with.
+    std::string bytes = text.LoadFromFile(StoryFileName(name.view()));
+    RememberStory(text, name.view(), {true, std::move(bytes)});
 }
 
 void DeleteStory(TListBox& stories, int position) {

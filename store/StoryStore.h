@@ -14,11 +14,17 @@ constexpr int MaxStories = 100;
 void ListStories(TListBox& stories);
 // A valid upper-case name, or false (with the message shown, none for an empty text).
 bool CheckStoryName(std::string_view typed, const TListBox& stories, ShortString& name);
-// Lists the name, then writes the text of the memo to its new file.
-void AddStory(TListBox& stories, const TMemo& text, const ShortString& name);
-// Writes the text of the memo over the story's file.
-void SaveStory(const TMemo& text, const ShortString& name);
-// Reads the story's file into the memo.
+// Another Quazzle window on the same folder may save the same story. A save looks first, under
+// the save lock, whether the file holds what this editor read from it (for a new name: nothing);
+// when another window wrote it since, the user is asked whether to replace it.
+
+// Lists the name, then writes the text of the memo to its new file. False when a file another
+// window saved under the name meanwhile was kept, as the user chose.
+bool AddStory(TListBox& stories, const TMemo& text, const ShortString& name);
+// Writes the text of the memo over the story's file. False when the user kept the file another
+// window wrote since this memo read it.
+bool SaveStory(const TMemo& text, const ShortString& name);
+// Reads the story's file into the memo, which keeps in mind what the file held.
 void LoadStory(TMemo& text, const ShortString& name);
 // Removes the story at a position of the list and erases its file; samples are refused. A file
 // this process may not change (as a save judges it) stays listed: "Cannot delete file %s". An

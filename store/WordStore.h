@@ -1,6 +1,14 @@
 #pragma once
 // The word store: the type list in the word type box, the words of one type in the word list,
 // and on disk the type file and one word file per type position.
+//
+// Another Quazzle window on the same folder may write the same files. So a change looks first,
+// under the save lock, whether the type file and the word file still hold what this window read
+// (or last wrote) there. Where another window changed one, this window's list is read again from
+// it and the change made to the list as it is now: a word added unless it is there already, a
+// word deleted by its text if it is still there, a type appended after the types on disk (full
+// at twenty of them), each with a box saying the list was read again. A word of a type that has
+// gone from the type file is not saved, and the box says so.
 
 #include "platform/Lists.h"
 #include "platform/ShortString.h"
@@ -30,8 +38,9 @@ int FindType(const TComboBox& types, std::string_view name);
 // refuses it until a load has gone through: the list would be written over the whole file.
 TAddTypeResult AddType(TComboBox& types, TListBox& words, std::string_view text);
 // Adds a word to the selected type and rewrites its word file; empties the entry on success.
-TAddWordResult AddWord(const TComboBox& types, TListBox& words, TEdit& entry);
+TAddWordResult AddWord(TComboBox& types, TListBox& words, TEdit& entry);
 // Removes the selected word of the selected type and rewrites its word file.
-void DeleteWord(const TComboBox& types, TListBox& words);
+void DeleteWord(TComboBox& types, TListBox& words);
 // Empties the type list and the type file, and erases the word files of the erased positions.
+// Meant as a wipe: it writes without looking what another window left there.
 void EraseTypes(TComboBox& types, TListBox& words);

@@ -46,9 +46,10 @@ void TForm1::Button1Click(TObject*) {
         return;
     }
     // Saved before the editor goes: a save that fails (a full disk) leaves the text on screen to be
-    // saved again, not in a hidden box that no command shows again.
+    // saved again, not in a hidden box that no command shows again. So does a save the user held
+    // back, keeping the story another window wrote meanwhile.
     int selected = Form2->ListBox1->ItemIndex();
-    if (selected >= 0) SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected));
+    if (selected >= 0 && !SaveStory(*Memo1, Form2->ListBox1->Items().Get(selected))) return;
     using enum TScreenChange;
     ApplyScreen({
         {{helpmemo, Memo1, Button1, Button4}, Hide},

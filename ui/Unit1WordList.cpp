@@ -22,6 +22,25 @@ template <class Load> void LoadOrUnselect(TComboBox& types, Load&& load) {
     }
 }
 
+// What a change of the word list found of the type box before it ran.
+struct TTypesBefore {
+    int Chosen;
+    int Count;
+};
+TTypesBefore TypesBefore(const TComboBox& types) {
+    return {types.ItemIndex(), types.Items().Count()};
+}
+
+// After a change that read the type list again, as another window left it: a chosen type that
+// has gone takes its caption with it, and a list another window erased shows the screen's form
+// for no types, as the erase does here.
+void ShowTypesReadAgain(TForm1& form, const TTypesBefore& before) {
+    using enum TScreenChange;
+    if (before.Chosen >= 0 && form.ComboBox1->ItemIndex() < 0) ApplyScreen({{{form.Label4}, Hide}});
+    if (before.Count > 0 && form.ComboBox1->Items().Count() == 0)
+        ApplyScreen({{{form.ListBox1, form.Edit2, form.Button6, form.Button7, form.Label4}, Hide}});
+}
+
 } // namespace
 
 void TForm1::WordList1Click(TObject*) {
@@ -63,8 +82,12 @@ void TForm1::ComboBox1Click(TObject*) {
 
 void TForm1::Button8Click(TObject*) {
     TAddTypeResult result = TAddTypeResult::Ignored;
+    TTypesBefore before = TypesBefore(*ComboBox1);
     LoadOrUnselect(*ComboBox1, [&] { result = AddType(*ComboBox1, *ListBox1, ComboBox1->Text().view()); });
-    if (result != TAddTypeResult::Added) return;
+    if (result != TAddTypeResult::Added) {
+        ShowTypesReadAgain(*this, before);
+        return;
+    }
     ComboBox1Click(ComboBox1);
     using enum TScreenChange;
     ApplyScreen({
@@ -73,11 +96,15 @@ void TForm1::Button8Click(TObject*) {
 }
 
 void TForm1::Button6Click(TObject*) {
+    TTypesBefore before = TypesBefore(*ComboBox1);
     AddWord(*ComboBox1, *ListBox1, *Edit2);
+    ShowTypesReadAgain(*this, before);
 }
 
 void TForm1::Button7Click(TObject*) {
+    TTypesBefore before = TypesBefore(*ComboBox1);
     DeleteWord(*ComboBox1, *ListBox1);
+    ShowTypesReadAgain(*this, before);
 }
 
 void TForm1::Button3Click(TObject*) {

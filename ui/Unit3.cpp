@@ -53,7 +53,9 @@ void TForm3::FormDeactivate(TObject*) {
 void TForm3::Button1Click(TObject*) {
     ShortString name;
     if (!CheckStoryName(Edit1->Text().view(), *Form2->ListBox1, name)) return;
-    AddStory(*Form2->ListBox1, *Form1->Memo1, name);
+    // Held back for a story another window saved under the name meanwhile: the dialog stays, and
+    // the editor with it, for another name.
+    if (!AddStory(*Form2->ListBox1, *Form1->Memo1, name)) return;
     Close();
 }
 
