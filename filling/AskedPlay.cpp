@@ -1,32 +1,18 @@
 #include "filling/AskedPlay.h"
 
-#include "filling/StoryScanner.h"
+#include "filling/StoryWalk.h"
 
 int CountStarWords(int lineCount, const std::function<ShortString(int)>& lineAt) {
-    int count = 0;
-    int lineNo = 1;
-    unsigned charPos = 1;
-    // The copied text does not matter here, only where the star-words are.
-    ShortString outLine;
-    while (lineNo <= lineCount) {
-        ShortString line = lineAt(lineNo - 1);
-        TCopyStop stop = CopyToStar(line.view(), charPos, outLine);
-        outLine.clear();
-        if (!stop.AtStar) {
-            ++lineNo;
-            charPos = 1;
-            continue;
-        }
-        TStarWord word = ReadStarWordAt(line.view(), stop.CharPos);
-        ++count;
-        charPos = word.CharPos;
-        if (word.ClosedByLineEnd) {
-            ++lineNo;
-            charPos = 1;
-            // The first star-word cut open by the story's end: nothing is filled.
-            if (lineNo > lineCount && count == 1) return 0;
-        }
-    }
+    // The play's own walk, with nothing filled: the copied text does not matter, only where the
+    // star-words are.
+    TWalkState state;
+    TFunctionWalk walk(state.Place(), {lineCount, lineAt});
+    // The first scan finding the story done refuses the play, an open star-word included.
+    walk.Step();
+    if (state.StoryDone) return 0;
+    int count = 1;
+    while (!state.StoryDone)
+        if (walk.Step()) ++count;
     return count;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TMemoWalk;
+
 class TForm1 : public TForm {
 public:
     TForm1();
@@ -82,8 +84,8 @@ public:
 
     // The story filler.
     void ScanStory();
-    // Reads the star-word that opens at CharPos of the story line ScanStory has just read.
-    void ReadStarWord(std::string_view line);
+    // Reads the star-word the scan's walk has stopped on into Label2.
+    void ReadStarWord(TMemoWalk& walk);
     void PickWord();
     void AppendWord();
     void ShowFilledStory();
@@ -120,6 +122,9 @@ private:
     void AskForWord();
     // The filler's state as a play starts it.
     void ResetFiller();
+    // Where the star-word's type stands in the type list, looked up in lower case (into lookup,
+    // when given) with the case of A-Z ignored; -1 for none, and for an empty list.
+    int TypePosition(std::string_view starWord, ShortString* lookup = nullptr) const;
     // The asked play again from its start up to `question` (from 0), each question before it
     // filled with the word it had, then that question asked.
     void ReplayTo(int question);

@@ -3,65 +3,61 @@
 
 #include "filling/AskedPlay.h"
 #include "filling/StoryScanner.h"
+#include "filling/StoryWalk.h"
 #include "platform/RunTime.h"
 #include "platform/Screens.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
 #include <algorithm>
+#include <optional>
+
+// The filler's walk: the story box's lines as it displays them, each finished line added to
+// Memo2. A scan builds one for its star-word, and its calls go straight to the boxes' lines.
+struct TMemoText {
+    const TMemoLines& Story;
+    TMemoLines& Output;
+
+    int LineCount() const { return Story.Count(); }
+    ShortString LineAt(int index) const { return Story.Get(index); }
+    void HandOn(std::string_view line) { Output.Add(line); }
+};
+
+class TMemoWalk : public TStoryWalk<TMemoText> {
+public:
+    explicit TMemoWalk(TForm1& form)
+        : TStoryWalk({LineNo, CharPos, OutLine, StoryDone, OpenStarAtEnd},
+                     {form.Memo1->Lines(), form.Memo2->Lines()}) {}
+};
 
 void TForm1::ScanStory() {
-    TMemoLines& lines = Memo1->Lines();
-    // The story does not change during a scan, so a line is fetched once, not once per character.
-    ShortString line = lines.Get(LineNo - 1);
-    for (;;) {
-        TCopyStop stop = CopyToStar(line.view(), CharPos, OutLine);
-        CharPos = stop.CharPos;
-        if (stop.AtStar) {
-            ReadStarWord(line.view());
-            return;
-        }
-        Memo2->Lines().Add(OutLine.view());
-        OutLine.clear();
-        ++LineNo;
-        CharPos = 1;
-        if (LineNo > lines.Count()) {
-            StoryDone = true;
-            return;
-        }
-        line = lines.Get(LineNo - 1);
-    }
+    TMemoWalk walk(*this);
+    if (walk.CopyToStarWord()) ReadStarWord(walk);
 }
 
-void TForm1::ReadStarWord(std::string_view line) {
-    TStarWord word = ReadStarWordAt(line, CharPos);
-    CharPos = word.CharPos;
-    if (word.ClosedByLineEnd) {
-        // The output line stays open: the next line's text continues it.
-        ++LineNo;
-        CharPos = 1;
-        if (LineNo > Memo1->Lines().Count()) {
-            StoryDone = true;
-            OpenStarAtEnd = true;
-        }
-    }
-    Label2->SetCaption(word.Text.view());
+void TForm1::ReadStarWord(TMemoWalk& walk) {
+    Label2->SetCaption(walk.ReadStarWord().Text.view());
+}
+
+int TForm1::TypePosition(std::string_view starWord, ShortString* lookup) const {
+    if (ComboBox1->Items().Count() == 0) return -1;
+    ShortString lowered;
+    ShortString& type = lookup ? *lookup : lowered;
+    type = LowerLetters(starWord);
+    return FindType(*ComboBox1, type.view());
 }
 
 void TForm1::PickWord() {
     ShortString word = "UNKNOWN";
-    if (ComboBox1->Items().Count() > 0) {
-        LookupType = LowerLetters(Label2->Caption().view());
-        int position = FindType(*ComboBox1, LookupType.view());
-        // The list is emptied and loaded as one change: a word file that fails the probe, or
-        // cannot be read after all, leaves it empty.
-        if (position >= 0 && LoadWords(*ListBox1, position, TUnreadFile::EmptiesList)) {
-            const TItemModel& items = ListBox1->Items();
-            // One draw among the usable words: the same chances as drawing again after a blank.
-            // The list is put in order only when someone looks at it.
-            int usable = items.UsableCount();
-            if (usable > 0) word = items.UsableAt(rtl::Random(usable));
-        }
+    int position = TypePosition(Label2->Caption().view(), &LookupType);
+    // The list is emptied and loaded as one change: a word file that fails the probe, or cannot
+    // be read after all, leaves it empty.
+    if (position >= 0 && LoadWords(*ListBox1, position, TUnreadFile::EmptiesList)) {
+        const TItemModel& items = ListBox1->Items();
+        // One draw among the usable words: the same chances as drawing again after a blank.
+        // The list is put in order only when someone looks at it.
+        int usable = items.UsableCount();
+        if (usable > 0) word = items.UsableAt(rtl::Random(usable));
     }
     Edit1->SetText(word.view());
 }
@@ -169,11 +165,27 @@ void TForm1::MarkAnswers() {
 }
 
 void TForm1::CloseOpenStar() {
-    AppendWord();
-    Memo2->Lines().Add(OutLine.view());
-    OutLine.clear();
+    TMemoWalk(*this).CloseOpenStar(Edit1->Text().view());
     Edit1->Clear();
-    OpenStarAtEnd = false;
+}
+
+void TForm1::ReplayTo(int question) {
+    using enum TScreenChange;
+    // Nothing is drawn: each question before this one gets the word it had, so the story so far
+    // is exactly the one the answers make, walked as the play walked it.
+    ResetFiller();
+    ApplyScreen({
+        {{Memo2}, Empty},
+    });
+    TMemoWalk walk(*this);
+    std::optional<ShortString> starWord = walk.Step();
+    for (int i = 0; i < question; ++i) {
+        walk.Fill(m_asked[i].Word.view());
+        if (auto next = walk.Step()) starWord = next;
+    }
+    if (starWord) Label2->SetCaption(starWord->view());
+    m_question = question;
+    AskForWord();
 }
 
 void TForm1::ShowFilledStory() {

@@ -52,15 +52,6 @@ void TForm1::ResetFiller() {
     OpenStarAtEnd = false;
 }
 
-namespace {
-
-// Where the star-word's type stands in the type list, as PickWord finds it; -1 for none.
-int TypePosition(const TComboBox& types, const ShortString& starWord) {
-    return types.Items().Count() > 0 ? FindType(types, LowerLetters(starWord.view()).view()) : -1;
-}
-
-} // namespace
-
 void TForm1::AskForWord() {
     using enum TScreenChange;
     Edit1->RefuseOutsideCodePage();
@@ -69,7 +60,7 @@ void TForm1::AskForWord() {
     std::string player = PlayerFor(m_players, number);
     // Two questions of one type in a row differ in their number.
     std::string progress = (player.empty() ? "Word " : player + ", word ") + Progress(number, m_questions);
-    int position = TypePosition(*ComboBox1, starWord);
+    int position = TypePosition(starWord.view());
     std::vector<std::string> examples;
     if (position >= 0) examples = ExampleWords(WordFileName(position), 3);
     std::string hint = HintLine(starWord.view(), position >= 0, examples);
@@ -96,30 +87,11 @@ std::string TForm1::QuestionPrompt() const {
     ShortString starWord = Label2->Caption();
     int number = m_question + 1;
     std::string meaning(TypeMeaning(starWord.view()));
-    if (TypePosition(*ComboBox1, starWord) < 0) {
+    if (TypePosition(starWord.view()) < 0) {
         if (!meaning.empty()) meaning += "; ";
         meaning += "not in the word list, an empty answer gives UNKNOWN";
     }
     return TerminalPrompt(PlayerFor(m_players, number), starWord.view(), number, m_questions, meaning);
-}
-
-void TForm1::ReplayTo(int question) {
-    using enum TScreenChange;
-    // Nothing is drawn: each question before this one gets the word it had, so the story so far
-    // is exactly the one the answers make.
-    ResetFiller();
-    ApplyScreen({
-        {{Memo2}, Empty},
-    });
-    ScanStory();
-    for (int i = 0; i < question; ++i) {
-        Edit1->SetText(m_asked[i].Word.view());
-        AppendWord();
-        ScanStory();
-        Edit1->Clear();
-    }
-    m_question = question;
-    AskForWord();
 }
 
 void TForm1::StoryCommandScreen() {
