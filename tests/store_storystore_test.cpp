@@ -381,6 +381,23 @@ TEST_F(StoryStoreTest, FileThatCannotBeErasedKeepsItsName) {
     EXPECT_EQ(dir->Read("OLD.DAT/inside"), "i");
 }
 
+// The first story deleted by "nobody", in a child: refused with "Cannot delete file <file>", and
+// still listed.
+void DeleteAsNobodyIsRefused(TListBox& stories, const std::string& file) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        std::string error = ErrorOf([&] { DeleteStory(stories, 0); });
+        bool listed = stories.Items().Count() == 1;
+        ::_exit(error == "Cannot delete file " + file && listed ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 77) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // What is no file at all (a link to nothing, a pipe) could never be saved over, so the save's rule
 // would keep it listed for good: its entry goes instead. A folder under the name never does, nor a
 // link that leads to one.
@@ -430,18 +447,7 @@ TEST_F(StoryStoreTest, WhatIsNoFileStaysWhereTheFolderIsNotTheUsersToChange) {
     ASSERT_EQ(::chmod(dir->Path().c_str(), 0755), 0);
     ListStories(Stories());
     ASSERT_EQ(Listed(), Items{"PIPE"});
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
-        std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
-        bool listed = Stories().Items().Count() == 1;
-        ::_exit(error == "Cannot delete file PIPE.DAT" && listed ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 77) << "could not become nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(DeleteAsNobodyIsRefused(Stories(), "PIPE.DAT"));
     struct stat st {};
     EXPECT_EQ(::lstat("PIPE.DAT", &st), 0);
 }
@@ -488,18 +494,7 @@ TEST_F(StoryStoreTest, AFileTheUserMayNotWriteIsNotDeleted) {
     ASSERT_EQ(::chmod("ROOTS.DAT", 0644), 0);
     ListStories(Stories());
     ASSERT_EQ(Listed(), Items{"ROOTS"});
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
-        std::string error = ErrorOf([&] { DeleteStory(Stories(), 0); });
-        bool listed = Stories().Items().Count() == 1;
-        ::_exit(error == "Cannot delete file ROOTS.DAT" && listed ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 77) << "could not become nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_NO_FATAL_FAILURE(DeleteAsNobodyIsRefused(Stories(), "ROOTS.DAT"));
     EXPECT_EQ(dir->Read("ROOTS.DAT"), "root's story");
 }
 
