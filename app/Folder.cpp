@@ -1,6 +1,6 @@
 #include "app/Folder.h"
 
-#include "platform/RunTime.h"
+#include "runtime/RunTime.h"
 #include "store/WordStore.h"
 
 #include <QDir>

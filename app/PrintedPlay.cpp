@@ -1,12 +1,12 @@
 #include "app/PrintedPlay.h"
 
-#include "platform/Application.h"
-#include "platform/CodePage.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/Printing.h"
-#include "platform/RunTime.h"
-#include "platform/Speech.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
+#include "controls/PagePainter.h"
+#include "controls/Speech.h"
+#include "runtime/CodePage.h"
+#include "runtime/Errors.h"
+#include "runtime/RunTime.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -136,7 +136,7 @@ std::string WritePdf(const QString& file, const std::string& bytes) {
     if (AnsiToQt(name) != file) return "Cannot create file " + name;
     if (std::string refused = RefusedStoryFileName(name); !refused.empty()) return refused;
     try {
-        WriteWholeFile(name, bytes);
+        rtl::WriteWholeFile(name, bytes);
     } catch (const EPlatformError& error) {
         return error.what();
     }
@@ -174,7 +174,7 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
         if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly()) {
             filled = Form1->Memo1->Text();
             if (!line.Pdf.isEmpty())
-                pdf = Form1->Memo1->PrintedPdf(("Quazzle " + CurrentStory).view(), *Form1->Label1);
+                pdf = PrintedPdf(*Form1->Memo1, ("Quazzle " + CurrentStory).view(), *Form1->Label1);
         } else if (messages.empty())
             messages.push_back("The story was not filled");
         EndProgram(app);

@@ -5,7 +5,7 @@
 // the text's layout.
 
 #include "FirstShown.h"
-#include "platform/Graphics.h"
+#include "controls/Graphics.h"
 
 #include <QApplication>
 #include <QLabel>

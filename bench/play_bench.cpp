@@ -16,10 +16,10 @@
 // program's start-up text in its fonts in turn, many times, up to the first shown main window. A
 // summary with every ratio and its target is printed at the end.
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Memory.h"
-#include "platform/RunTime.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
+#include "runtime/Memory.h"
+#include "runtime/RunTime.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
 #include "ui/Program.h"

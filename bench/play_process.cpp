@@ -17,10 +17,10 @@
 
 #include "Floors.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Memory.h"
-#include "platform/RunTime.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
+#include "runtime/Memory.h"
+#include "runtime/RunTime.h"
 #include "store/StoryStore.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"

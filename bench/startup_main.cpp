@@ -3,9 +3,9 @@
 // is first shown and painted.
 
 #include "FirstShown.h"
-#include "platform/Application.h"
-#include "platform/DeferredIcons.h"
-#include "platform/Memory.h"
+#include "controls/Application.h"
+#include "controls/DeferredIcons.h"
+#include "runtime/Memory.h"
 #include "ui/Program.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // star-words the story has, counted by the fill's own rules, whose turn it is, and the question
 // as the terminal asks it.
 
-#include "platform/ShortString.h"
+#include "runtime/ShortString.h"
 
 #include <functional>
 #include <string>

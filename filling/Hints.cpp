@@ -1,9 +1,9 @@
 #include "filling/Hints.h"
 
-#include "platform/Errors.h"
-#include "platform/LineCount.h"
-#include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "runtime/Errors.h"
+#include "runtime/LineCount.h"
+#include "runtime/RunTime.h"
+#include "runtime/ShortString.h"
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 // read up to its closing star or the line's end. Positions count from 1, like the filler's CharPos;
 // a position past the line's length means the line is used up.
 
-#include "platform/ShortString.h"
+#include "runtime/ShortString.h"
 
 #include <string_view>
 

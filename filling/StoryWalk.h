@@ -5,7 +5,7 @@
 // the star-words are.
 
 #include "filling/StoryScanner.h"
-#include "platform/ShortString.h"
+#include "runtime/ShortString.h"
 
 #include <cstdint>
 #include <functional>

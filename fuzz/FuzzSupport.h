@@ -3,7 +3,7 @@
 // every input starts empty, a stand-in for every modal box, and checks that end the run with a
 // report libFuzzer (or the replay) treats as a crash.
 
-#include "platform/Dialogs.h"
+#include "controls/Dialogs.h"
 
 #include <string>
 #include <string_view>

@@ -4,10 +4,10 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Controls.h"
-#include "platform/Errors.h"
-#include "platform/LineCount.h"
-#include "platform/Lists.h"
+#include "controls/Controls.h"
+#include "controls/Lists.h"
+#include "runtime/Errors.h"
+#include "runtime/LineCount.h"
 #include "store/LineFile.h"
 #include "tests/LineFormat.h"
 

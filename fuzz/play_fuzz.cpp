@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Application.h"
-#include "platform/Errors.h"
-#include "platform/RunTime.h"
+#include "controls/Application.h"
+#include "runtime/Errors.h"
+#include "runtime/RunTime.h"
 #include "store/WordStore.h"
 #include "tests/LineFormat.h"
 #include "ui/Program.h"

@@ -2,9 +2,9 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Application.h"
-#include "platform/Errors.h"
-#include "platform/Memo.h"
+#include "controls/Application.h"
+#include "controls/Memo.h"
+#include "runtime/Errors.h"
 #include "store/StoryStore.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"

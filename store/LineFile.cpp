@@ -1,7 +1,7 @@
 #include "store/LineFile.h"
 
-#include "platform/Errors.h"
-#include "platform/RunTime.h"
+#include "runtime/Errors.h"
+#include "runtime/RunTime.h"
 
 void SaveLineFile(const TStrings& items, const std::string& fileName) {
     rtl::ReplaceWholeFile(fileName, JoinWithBreaks(items.GetAll(), "\r\n", true));

@@ -2,8 +2,8 @@
 // Line files: each item followed by CR LF; read back split at CR LF, LF or a lone CR, up to the
 // first NUL or Ctrl-Z (platform/LineCount holds those rules).
 
-#include "platform/ItemModel.h"
-#include "platform/Strings.h"
+#include "runtime/ItemModel.h"
+#include "runtime/Strings.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "store/StoryStore.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
-#include "platform/RunTime.h"
-#include "platform/SaveLock.h"
+#include "controls/Dialogs.h"
+#include "runtime/Errors.h"
+#include "runtime/RunTime.h"
+#include "runtime/SaveLock.h"
 #include "store/LineFile.h"
 
 #include <QWidget>

@@ -2,9 +2,9 @@
 // The story store: one file NAME.DAT per story in the working directory, and the story list
 // (a sorted list box) that indexes them for the run.
 
-#include "platform/Lists.h"
-#include "platform/Memo.h"
-#include "platform/ShortString.h"
+#include "controls/Lists.h"
+#include "controls/Memo.h"
+#include "runtime/ShortString.h"
 
 #include <string>
 

@@ -10,8 +10,8 @@
 // at twenty of them), each with a box saying the list was read again. A word of a type that has
 // gone from the type file is not saved, and the box says so.
 
-#include "platform/Lists.h"
-#include "platform/ShortString.h"
+#include "controls/Lists.h"
+#include "runtime/ShortString.h"
 #include "store/LineFile.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "tests/TestSupport.h"
 
-#include "platform/Errors.h"
-#include "platform/LineCount.h"
-#include "platform/RunTime.h"
+#include "runtime/Errors.h"
+#include "runtime/LineCount.h"
+#include "runtime/RunTime.h"
 #include "store/LineFile.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"

@@ -3,8 +3,8 @@
 // program's four windows created as at start-up; and the helpers the tests share (a full disk,
 // made-up names and line files, tables of named cases, typed keys).
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
 
 #include <array>
 #include <deque>

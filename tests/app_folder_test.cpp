@@ -4,7 +4,7 @@
 #include "tests/TestSupport.h"
 
 #include "app/Folder.h"
-#include "platform/RunTime.h"
+#include "runtime/RunTime.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/LineCount.h"
+#include "runtime/LineCount.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "tests/TestSupport.h"
 
-#include "platform/RunTime.h"
+#include "runtime/RunTime.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

@@ -3,7 +3,7 @@
 
 #include "tests/TestSupport.h"
 
-#include "platform/Application.h"
+#include "controls/Application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -3,8 +3,8 @@
 
 #include "tests/TestSupport.h"
 
-#include "platform/CodePage.h"
-#include "platform/RunTime.h"
+#include "runtime/CodePage.h"
+#include "runtime/RunTime.h"
 #include "ui/Unit1.h"
 
 #include <QFontMetricsF>

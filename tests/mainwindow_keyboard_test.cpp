@@ -2,8 +2,8 @@
 // order, never typing a TAB; a screen change that hides the focused control still leaves Tab
 // a way into the new screen; the story editor holds no more than a story file may.
 
-#include "platform/Memo.h"
-#include "platform/Menus.h"
+#include "controls/Memo.h"
+#include "controls/Menus.h"
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 

@@ -3,8 +3,8 @@
 
 #include "tests/TestSupport.h"
 
-#include "platform/Application.h"
-#include "platform/RunTime.h"
+#include "controls/Application.h"
+#include "runtime/RunTime.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

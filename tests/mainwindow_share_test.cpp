@@ -6,10 +6,11 @@
 #include "tests/SoundServer.h"
 #include "tests/TestSupport.h"
 
-#include "platform/MediaModule.h"
-#include "platform/Printing.h"
-#include "platform/RunTime.h"
-#include "platform/Speech.h"
+#include "controls/MediaLoader.h"
+#include "controls/PagePainter.h"
+#include "controls/Speech.h"
+#include "controls/StoryOffer.h"
+#include "runtime/RunTime.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -183,7 +184,7 @@ TEST_P(LeaveTest, LeavingTheResultStopsTheReadingAndTakesTheCommandsAway) {
     GetParam().leave();
     EXPECT_EQ(speech.Stops, 1);
     EXPECT_FALSE(Speaking());
-    EXPECT_FALSE(Form1->Memo1->OffersActions());
+    EXPECT_FALSE(OffersActions(*Form1->Memo1));
     if (GetParam().memoShown) {
         EXPECT_EQ(ContextMenu(), Strings{}) << "the editor's menu is the box's own";
     }
@@ -225,7 +226,7 @@ TEST_F(ShareTest, MarksOnTheTextKeepTheCommands) {
     // The players' words marked on the box's document: a change of formats, not of the text.
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
     MarkFirstWord();
-    EXPECT_TRUE(Form1->Memo1->OffersActions());
+    EXPECT_TRUE(OffersActions(*Form1->Memo1));
     EXPECT_EQ(ContextMenu(), kCommands);
 }
 

@@ -1,14 +1,14 @@
 // The story store: the story list gathered from the working directory, the name check, saving,
 // loading, and the samples that cannot be deleted.
 
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 #include "store/StoryStore.h"
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
-#include "platform/RunTime.h"
+#include "runtime/RunTime.h"
 
 #include <cerrno>
 #include <functional>

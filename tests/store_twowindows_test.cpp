@@ -4,9 +4,9 @@
 // change, as two processes take turns at the files; the save lock itself is tried from a process
 // of its own.
 
-#include "platform/Errors.h"
-#include "platform/RunTime.h"
-#include "platform/SaveLock.h"
+#include "runtime/Errors.h"
+#include "runtime/RunTime.h"
+#include "runtime/SaveLock.h"
 #include "store/LineFile.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"

@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 #include "store/WordStore.h"
 #include "tests/TestSupport.h"
 #include "ui/Unit1.h"

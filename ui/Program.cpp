@@ -1,7 +1,7 @@
 #include "ui/Program.h"
 
-#include "platform/Application.h"
-#include "platform/DeferredIcons.h"
+#include "controls/Application.h"
+#include "controls/DeferredIcons.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"

@@ -1,9 +1,9 @@
 #include "ui/Unit1.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/RunTime.h"
-#include "platform/Screens.h"
+#include "controls/Application.h"
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
+#include "runtime/RunTime.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
 #include "ui/Unit2.h"

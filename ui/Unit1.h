@@ -2,10 +2,10 @@
 // The main window: the only place where the user works. Its screens are made by showing,
 // hiding, moving and re-captioning these controls; the controls also hold the program's data.
 
-#include "platform/Forms.h"
-#include "platform/Lists.h"
-#include "platform/Memo.h"
-#include "platform/Menus.h"
+#include "controls/Forms.h"
+#include "controls/Lists.h"
+#include "controls/Memo.h"
+#include "controls/Menus.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The two menu commands that open the story chooser.
 
-#include "platform/Dialogs.h"
-#include "platform/Screens.h"
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -1,7 +1,7 @@
 // The story editor of the main window: a new story, saving, leaving without saving.
 
-#include "platform/Dialogs.h"
-#include "platform/Screens.h"
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

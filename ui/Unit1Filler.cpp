@@ -1,11 +1,11 @@
 // The story filler: copies the story in Memo1 into output lines in Memo2, one star-word at a time,
 // each filled with a word of its type; then shows the filled story.
 
+#include "controls/Screens.h"
 #include "filling/AskedPlay.h"
 #include "filling/StoryScanner.h"
 #include "filling/StoryWalk.h"
-#include "platform/RunTime.h"
-#include "platform/Screens.h"
+#include "runtime/RunTime.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 

@@ -1,11 +1,11 @@
 // Story play: fills one stored story from its start to its end, inside the command that started it;
 // "&Random Story".
 
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
 #include "filling/AskedPlay.h"
 #include "filling/Hints.h"
-#include "platform/Dialogs.h"
-#include "platform/RunTime.h"
-#include "platform/Screens.h"
+#include "runtime/RunTime.h"
 #include "store/StoryStore.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"

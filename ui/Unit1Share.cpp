@@ -2,11 +2,13 @@
 // screens stay as they are: the commands live in the story box's context menu and Ctrl+P, and
 // only in asking mode do two buttons show, where the editor's buttons stand on its screen.
 
-#include "platform/Dialogs.h"
-#include "platform/Printing.h"
-#include "platform/RunTime.h"
-#include "platform/Screens.h"
-#include "platform/Speech.h"
+#include "controls/Dialogs.h"
+#include "controls/PagePainter.h"
+#include "controls/Screens.h"
+#include "controls/Speech.h"
+#include "controls/StoryOffer.h"
+#include "runtime/DocumentPaths.h"
+#include "runtime/RunTime.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 
@@ -60,7 +62,8 @@ std::string RefusedStoryFileName(const std::string& path) {
 }
 
 void TForm1::OfferFilledStory() {
-    Memo1->OfferActions(
+    OfferActions(
+        *Memo1,
         [this] {
             return std::vector<TMemoAction>{
                 {Speaking() ? "Stop Reading" : "Read Aloud", "", [this] { ReadAloudClick(Memo1); }},
@@ -133,12 +136,12 @@ bool MayWritePdf(const std::string& name) {
 } // namespace
 
 void TForm1::PrintClick(TObject*) {
-    Memo1->PrintWithHeading(StoryTitle().view(), *Label1, MayWritePdf);
+    PrintWithHeading(*Memo1, StoryTitle().view(), *Label1, MayWritePdf);
 }
 
 void TForm1::SaveAsPdfClick(TObject*) {
     std::optional<std::string> name = AskSaveFileName(
         {"Save as PDF", DocumentsFolder() + "/" + CurrentStory.str() + ".pdf", "PDF files (*.pdf)"});
     if (!name || !MayWritePdf(*name)) return;
-    WriteWholeFile(*name, Memo1->PrintedPdf(StoryTitle().view(), *Label1));
+    rtl::WriteWholeFile(*name, PrintedPdf(*Memo1, StoryTitle().view(), *Label1));
 }

@@ -1,7 +1,7 @@
 // The word list screen of the main window: word types, their words, erasing the list.
 
-#include "platform/Dialogs.h"
-#include "platform/Screens.h"
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
 #include "store/WordStore.h"
 #include "ui/Unit1.h"
 

@@ -1,7 +1,7 @@
 #include "ui/Unit2.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Screens.h"
+#include "controls/Dialogs.h"
+#include "controls/Screens.h"
 #include "store/StoryStore.h"
 #include "ui/Unit1.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The story chooser: the story list, played from, opened for editing or deleted from.
 
-#include "platform/Forms.h"
-#include "platform/Lists.h"
+#include "controls/Forms.h"
+#include "controls/Lists.h"
 
 class TForm2 : public TForm {
 public:

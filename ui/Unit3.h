@@ -1,7 +1,7 @@
 #pragma once
 // The name dialog: asks for the name of a new story.
 
-#include "platform/Forms.h"
+#include "controls/Forms.h"
 
 class TForm3 : public TForm {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // Holds the help text; never shown.
 
-#include "platform/Forms.h"
-#include "platform/Memo.h"
+#include "controls/Forms.h"
+#include "controls/Memo.h"
 
 class TForm4 : public TForm {
 public:

@@ -2,7 +2,7 @@
 // Stories" opens it: for the Wayland check, where no keyboard or pointer reaches the window.
 // Runs in the current folder, which needs a story, until it is ended.
 
-#include "platform/Application.h"
+#include "controls/Application.h"
 #include "ui/Program.h"
 #include "ui/Unit1.h"
 

@@ -1,0 +1,314 @@
+#include "runtime/LineCount.h"
+
+#include "runtime/ShortString.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The x86 vector code here is all AVX2's, compiled for it function by function and run only
+// where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUAZZLE_AVX2 1
+#endif
+
+namespace {
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool IsStop(char c) {
+    return c == '\0' || c == '\x1A';
+}
+
+// A byte up to the blank: a line that starts with one may be blank.
+bool IsLow(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// A line end: a LF, or a CR that no LF follows within the text.
+bool IsLineEnd(std::string_view text, std::size_t i) {
+    char c = text[i];
+    return c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
+}
+
+// The mark of the place i, when a count from 0 has just reached it.
+void MarkAt(std::size_t i, std::size_t ends, TLineMarks* marks) {
+    if (marks && i > 0 && i % kMarkStep == 0 && marks->size() + 1 == i / kMarkStep)
+        marks->push_back(static_cast<std::uint32_t>(ends));
+}
+
+// The count from i to `to`, byte by byte, added to `count`.
+void CountPlainly(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                  TLineMarks* marks) {
+    while (i < to) {
+        MarkAt(i, count.Ends, marks);
+        // Up to the place of the next mark.
+        std::size_t stop = marks ? std::min(to, (i / kMarkStep + 1) * kMarkStep) : to;
+        for (; i < stop; ++i) {
+            char c = text[i];
+            // Every byte above CR but Ctrl-Z is an ordinary character.
+            if (static_cast<unsigned char>(c) > '\r' && c != '\x1A') continue;
+            if (IsStop(c)) {
+                count.Stop = i;
+                return;
+            }
+            if (!IsLineEnd(text, i)) continue;
+            ++count.Ends;
+            if (i + 1 < text.size() && IsLow(text[i + 1])) count.MayHaveBlanks = true;
+        }
+    }
+}
+
+#ifdef QUAZZLE_AVX2
+// Whether this processor has the instructions: asked of it as the program loads.
+const bool g_processorHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+__attribute__((target("avx2"))) inline __m256i Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The line ends among 32 bytes, as a byte mask; `next` holds the same bytes one place on.
+__attribute__((target("avx2"))) inline __m256i EndsOf(__m256i here, __m256i next) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    return _mm256_or_si256(_mm256_cmpeq_epi8(here, lf),
+                           _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
+}
+
+// The `length` bytes at p, a multiple of 32 up to kMarkStep; p[length] is read as the byte after
+// them. True when they hold a NUL or Ctrl-Z; else their line ends are added to `count`. The line
+// ends are counted in one byte counter per column of 32; the bytes after them and the NULs and
+// Ctrl-Zs are each looked for with one running maximum or minimum.
+__attribute__((target("avx2"))) inline bool CountBlock(const char* p, std::size_t length, TLineCount& count) {
+    static_assert(kMarkStep / 32 < 256); // a byte counter per column does not overflow
+    const __m256i ctrlZ = _mm256_set1_epi8('\x1A');
+    __m256i counts = _mm256_setzero_si256();
+    __m256i after = _mm256_setzero_si256();
+    __m256i least = _mm256_set1_epi8(-1);
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < length; q += 32) {
+        __m256i here = Load(p + q);
+        __m256i next = Load(p + q + 1);
+        __m256i ends = EndsOf(here, next);
+        counts = _mm256_sub_epi8(counts, ends);
+        // The byte after a line end with its bits flipped: 0xDF or more for a byte up to the blank.
+        after = _mm256_max_epu8(after, _mm256_andnot_si256(next, ends));
+        // 0 for a NUL or a Ctrl-Z, and for no other byte.
+        least = _mm256_min_epu8(least, _mm256_min_epu8(here, _mm256_xor_si256(here, ctrlZ)));
+    }
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(least, _mm256_setzero_si256()), _mm256_set1_epi8(-1)))
+        return true;
+    __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    count.Ends += static_cast<std::size_t>(_mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1));
+    __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(after, _mm256_set1_epi8(static_cast<char>(0xDF))), after);
+    count.MayHaveBlanks = count.MayHaveBlanks || !_mm256_testz_si256(low, low);
+    return false;
+}
+
+// The count from i on in blocks of kMarkStep bytes (the last one shorter) of 32 bytes at a time,
+// added to `count`, up to the 32 bytes that hold a NUL or Ctrl-Z or to the last whole 32 before
+// `to`; where the plain count goes on. The blocks are counted with no call between them: they are
+// inlined here, where the instructions they use are allowed.
+__attribute__((target("avx2"), flatten)) std::size_t
+CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+    constexpr std::size_t step = 32;
+    if (text.empty()) return i;
+    // A block reads the byte after it, so it ends before the text's last byte.
+    std::size_t end = std::min(to, text.size() - 1);
+    while (i + step <= end) {
+        std::size_t length = std::min(kMarkStep, (end - i) / step * step);
+        MarkAt(i, count.Ends, marks);
+        if (CountBlock(text.data() + i, length, count)) {
+            // The text ends in this block: a step at a time up to where it does.
+            for (std::size_t q = 0;; q += step)
+                if (CountBlock(text.data() + i + q, step, count)) return i + q;
+        }
+        i += length;
+    }
+    return i;
+}
+
+// Moves i on by 32 bytes at a time while the `left`th line end from i (counting from 1) lies
+// beyond them; `left` drops by the ends passed.
+__attribute__((target("avx2,popcnt"))) std::size_t SkipByBlocks(std::string_view text, std::size_t i,
+                                                                std::size_t& left) {
+    for (; i + 32 < text.size(); i += 32) {
+        __m256i ends = EndsOf(Load(text.data() + i), Load(text.data() + i + 1));
+        auto n = static_cast<std::size_t>(_mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(ends))));
+        if (n >= left) break;
+        left -= n;
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+namespace {
+
+// The way this run counts: the one QUAZZLE_COUNT_WAY names, else the widest the processor has. A
+// way it lacks, or a name of no way, ends the run with why: a test of a way must never pass by
+// counting another way.
+TCountWay WayOfRun() {
+    const std::vector<TCountWay> here = CountWaysHere();
+    const char* named = std::getenv("QUAZZLE_COUNT_WAY");
+    if (!named || !*named) return here.back();
+    std::optional<TCountWay> way = CountWayCalled(named);
+    if (way && std::find(here.begin(), here.end(), *way) != here.end()) return *way;
+    std::fprintf(stderr, "quazzle: QUAZZLE_COUNT_WAY=%s: %s\n", named,
+                 way ? "this processor cannot count that way" : "no such way (plain or avx2)");
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+// Read at the first count, so that a run that never counts never asks.
+TCountWay& Way() {
+    static TCountWay way = WayOfRun();
+    return way;
+}
+
+} // namespace
+
+std::vector<TCountWay> CountWaysHere() {
+    std::vector<TCountWay> ways{TCountWay::Plain};
+#ifdef QUAZZLE_AVX2
+    if (g_processorHasAvx2) ways.push_back(TCountWay::Avx2);
+#endif
+    return ways;
+}
+
+const char* CountWayName(TCountWay way) {
+    return way == TCountWay::Avx2 ? "avx2" : "plain";
+}
+
+std::optional<TCountWay> CountWayCalled(std::string_view name) {
+    for (TCountWay way : {TCountWay::Plain, TCountWay::Avx2})
+        if (name == CountWayName(way)) return way;
+    return std::nullopt;
+}
+
+void UseCountWay(TCountWay way) {
+    Way() = way;
+}
+
+TCountWay CountWayInUse() {
+    return Way();
+}
+
+TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to, TLineMarks* marks) {
+    TLineCount count;
+    if (marks) marks->clear();
+    if (from != 0) marks = nullptr;
+    if (from == 0 && !text.empty() && IsLow(text[0])) count.MayHaveBlanks = true;
+    std::size_t i = from;
+#ifdef QUAZZLE_AVX2
+    if (Way() == TCountWay::Avx2) i = CountByBlocks(text, i, to, count, marks);
+#endif
+    CountPlainly(text, i, to, count, marks);
+    return count;
+}
+
+std::size_t LinesOf(std::string_view text, const TLineCount& ends) {
+    bool openLast = !text.empty() && !IsBreak(text.back());
+    return ends.Ends + (openLast ? 1 : 0);
+}
+
+std::size_t LineStart(std::string_view text, std::size_t line, const TLineMarks& marks) {
+    if (line == 0) return 0;
+    std::size_t i = 0;
+    std::size_t left = line;
+    // The last mark with fewer ends before it than wanted: the line end sought lies beyond it.
+    auto after = std::partition_point(marks.begin(), marks.end(),
+                                      [line](std::uint32_t before) { return before < line; });
+    if (after != marks.begin()) {
+        auto mark = static_cast<std::size_t>(after - marks.begin() - 1);
+        i = (mark + 1) * kMarkStep;
+        left = line - marks[mark];
+    }
+#ifdef QUAZZLE_AVX2
+    if (Way() == TCountWay::Avx2) i = SkipByBlocks(text, i, left);
+#endif
+    for (; i < text.size(); ++i)
+        if (IsLineEnd(text, i) && --left == 0) return i + 1;
+    return text.size();
+}
+
+std::string_view ItemAt(std::string_view text, std::size_t start) {
+    std::size_t stop = std::min(text.size(), start + ShortString::MaxLength);
+    std::size_t end = start;
+    while (end < stop && !IsBreak(text[end])) ++end;
+    return text.substr(start, end - start);
+}
+
+std::size_t NextLineStart(std::string_view text, std::size_t start) {
+    std::size_t i = start;
+    while (i < text.size() && !IsBreak(text[i])) ++i;
+    return i < text.size() ? i + BreakAt(text, i) : text.size();
+}
+
+std::size_t CutLongLines(char* text, std::size_t size) {
+    std::size_t kept = 0;
+    std::size_t inLine = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        char c = text[i];
+        if (IsBreak(c))
+            inLine = 0;
+        else if (inLine++ >= ShortString::MaxLength)
+            continue;
+        text[kept++] = c;
+    }
+    return kept;
+}
+
+namespace {
+
+// Gives each piece of the text between its breaks to `piece`, in order.
+template <class Piece> void ForEachPiece(std::string_view text, Piece piece) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 8 <= text.size()) {
+            // Eight bytes at a time are passed over while none of them is below 14.
+            std::uint64_t group;
+            std::memcpy(&group, text.data() + i, 8);
+            if (((group - 0x0E0E0E0E0E0E0E0Eull) & ~group & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        // Every byte above CR is an ordinary character.
+        std::size_t length = static_cast<unsigned char>(text[i]) > '\r' ? 0 : BreakAt(text, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        piece(text.substr(start, i - start));
+        i += length;
+        start = i;
+    }
+    piece(text.substr(start));
+}
+
+} // namespace
+
+std::vector<std::string_view> SplitAtBreaks(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    ForEachPiece(text, [&pieces](std::string_view piece) { pieces.push_back(piece); });
+    return pieces;
+}
+
+std::string WithBreaks(std::string_view text, std::string_view separator) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    bool first = true;
+    ForEachPiece(text, [&](std::string_view piece) {
+        if (!first) out += separator;
+        out += piece;
+        first = false;
+    });
+    return out;
+}
