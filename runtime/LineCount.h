@@ -2,8 +2,8 @@
 // The lines of a text, the one home of the line-file rules: a line ends at CR LF (one break), at
 // a lone LF or at a CR no LF follows; the text ends at its first NUL or Ctrl-Z; an item is the
 // first 255 characters of its line; a break at the very end starts no line. Counts use the
-// processor's vector instructions where it has them (AVX2); the plain way beside them is the same
-// rules byte by byte, and what a processor without them runs.
+// processor's vector instructions where it has them (AVX2, AVX-512 with GFNI); the plain way
+// beside them is the same rules byte by byte, and what a processor without them runs.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,11 +61,11 @@ std::vector<std::string_view> SplitAtBreaks(std::string_view text);
 // The text with every break in it made the separator: its pieces joined, without making them.
 std::string WithBreaks(std::string_view text, std::string_view separator = "\r\n");
 
-// The ways a count can go: byte by byte, or 32 bytes at a time with the processor's vector
-// instructions. A run takes one way, read once at its first count: the one QUAZZLE_COUNT_WAY
-// names (plain, avx2), else the widest the processor has; a way the processor lacks, or a name of
-// none, ends the run with status 2 and why on standard error.
-enum class TCountWay { Plain, Avx2 };
+// The ways a count can go: byte by byte, or 32 or 64 bytes at a time with the processor's vector
+// instructions (64 with AVX-512 and GFNI). A run takes one way, read once at its first count: the
+// one QUAZZLE_COUNT_WAY names (plain, avx2, avx512), else the widest the processor has; a way the
+// processor lacks, or a name of none, ends the run with status 2 and why on standard error.
+enum class TCountWay { Plain, Avx2, Avx512 };
 // The ways this processor has, the plain way first.
 std::vector<TCountWay> CountWaysHere();
 // A way's name in QUAZZLE_COUNT_WAY, and the way a name names.

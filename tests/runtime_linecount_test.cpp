@@ -255,13 +255,15 @@ TEST_P(CountWayOfRunTest, IsTakenOrRefusedPlainly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CountWayOfRunTest,
-    ::testing::Values(RunWayCase{"Unset", "", std::nullopt, nullptr},
-                      RunWayCase{"Plain", "plain", TCountWay::Plain, nullptr},
-                      RunWayCase{"Avx2", "avx2", TCountWay::Avx2, nullptr},
-                      RunWayCase{"NoLongerAWay", "avx512", std::nullopt, "no such way (plain or avx2)"},
-                      RunWayCase{"NamesAreLowerCase", "AVX2", std::nullopt, "no such way (plain or avx2)"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Ways, CountWayOfRunTest,
+                         ::testing::Values(RunWayCase{"Unset", "", std::nullopt, nullptr},
+                                           RunWayCase{"Plain", "plain", TCountWay::Plain, nullptr},
+                                           RunWayCase{"Avx2", "avx2", TCountWay::Avx2, nullptr},
+                                           RunWayCase{"Avx512", "avx512", TCountWay::Avx512, nullptr},
+                                           RunWayCase{"NoSuchWay", "sse2", std::nullopt,
+                                                      "no such way (plain, avx2 or avx512)"},
+                                           RunWayCase{"NamesAreLowerCase", "AVX2", std::nullopt,
+                                                      "no such way (plain, avx2 or avx512)"}),
+                         CaseName());
 
 } // namespace
