@@ -6,14 +6,23 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QHash>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextDocument>
+#include <cstddef>
 
 namespace {
 
 constexpr const char* kOfferName = "quazzleStoryActions";
+
+// What tells the story the box shows from another text of its length. A copy of the text would
+// do as well, but every play would keep one more: an ended offer goes only when the window next
+// takes its events, and a play after play grew the heap by a story's text each time.
+std::size_t Fingerprint(const QTextDocument& doc) {
+    return qHash(doc.toPlainText());
+}
 
 // The commands a finished story's box offers, for as long as it shows that story.
 class TOffer : public QObject {
@@ -21,14 +30,14 @@ public:
     TOffer(QPlainTextEdit& box, std::function<std::vector<TMemoAction>()> actions,
            std::function<void()> ended)
         : QObject(&box), m_box(box), m_actions(std::move(actions)), m_ended(std::move(ended)),
-          m_text(box.document()->toPlainText()) {
+          m_text(Fingerprint(*box.document())) {
         setObjectName(QString::fromLatin1(kOfferName));
         box.installEventFilter(this);
         box.viewport()->installEventFilter(this);
         // Marks put on the text change its formats, not the text: the offer stays.
         connect(box.document(), &QTextDocument::contentsChange, this,
                 [this](int from, int removed, int added) {
-                    if (removed != added || (from == 0 && m_box.document()->toPlainText() != m_text)) End();
+                    if (removed != added || (from == 0 && Fingerprint(*m_box.document()) != m_text)) End();
                 });
         for (const TMemoAction& action : m_actions()) {
             if (action.Keys.empty()) continue;
@@ -108,7 +117,7 @@ private:
     QPlainTextEdit& m_box;
     std::function<std::vector<TMemoAction>()> m_actions;
     std::function<void()> m_ended;
-    QString m_text;
+    std::size_t m_text; // the story's fingerprint
     std::vector<std::string> m_keys;
     std::vector<QShortcut*> m_keyObjects;
     bool m_over = false;
