@@ -2,16 +2,14 @@
 
 #include "controls/Application.h"
 #include "controls/Dialogs.h"
-#include "controls/PagePainter.h"
 #include "controls/Speech.h"
 #include "runtime/CodePage.h"
 #include "runtime/Errors.h"
 #include "runtime/RunTime.h"
+#include "runtime/ShortString.h"
+#include "store/KeptFiles.h"
+#include "ui/PlayFacade.h"
 #include "ui/Program.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,20 +36,6 @@ int PutAll(std::FILE* to, const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), to) != text.size() || std::fflush(to) != 0)
         return errno != 0 ? errno : EIO;
     return 0;
-}
-
-// "List of Stories", the story picked in the chooser, and its "&Play Game".
-void PlayChosen(TApplication& app, const ShortString& name, std::vector<std::string>& messages) {
-    app.Dispatch([] { Form1->ChooseGame1Click(Form1->ChooseGame1); });
-    if (!Form2->Visible()) return;
-    int index = Form2->ListBox1->Items().IndexOf(name.view());
-    if (index < 0) {
-        messages.push_back("quazzle: there is no story named " + name.str());
-        Form2->Close();
-        return;
-    }
-    Form2->ListBox1->SetItemIndex(index);
-    app.Dispatch([] { Form2->Button2Click(Form2->Button2); });
 }
 
 // One line of the answers, without its line end; nullopt at their end.
@@ -98,27 +82,26 @@ void TellLeftOut(std::FILE* err, const std::string& typed) {
 }
 
 // The play asks while its entry is on the screen: the question asked on err as the window asks
-// it (whose turn, the star-word in Label2, how far the play is, what the type means), the
-// answer put into Edit1 as the player would type it (what the code page cannot hold left out),
-// and "&Next". After the last answer every step draws.
-void AnswerFrom(TApplication& app, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
+// it (whose turn, the star-word, how far the play is, what the type means), the answer put into
+// the entry as the player would type it (what the code page cannot hold left out), and "&Next".
+// After the last answer every step draws.
+void AnswerFrom(TPlayFacade& play, std::FILE* in, std::FILE* err, const std::vector<std::string>& messages) {
     bool answering = true;
     // Piped answers end no line of their own; a terminal's do.
     bool terminal = ::isatty(::fileno(in)) != 0;
-    while (messages.empty() && Form1->Button2->Visible()) {
+    while (messages.empty() && play.WaitsForAnswer()) {
+        std::string word;
         if (answering) {
-            Put(err, Utf8Lines(Form1->QuestionPrompt()));
+            Put(err, Utf8Lines(play.QuestionPrompt()));
             std::fflush(err);
             std::optional<std::string> answer = ReadAnswer(in);
             answering = answer.has_value();
             if (!terminal || !answering) Put(err, "\n");
             std::string typed = answering ? *answer : std::string();
             TellLeftOut(err, typed);
-            Form1->Edit1->SetText(QtToAnsi(KeptInCodePage(QString::fromUtf8(typed))));
-        } else {
-            Form1->Edit1->Clear();
+            word = QtToAnsi(KeptInCodePage(QString::fromUtf8(typed)));
         }
-        app.Dispatch([] { Form1->Button2->Click(); });
+        play.Answer(word);
     }
     std::fflush(err);
 }
@@ -158,23 +141,24 @@ int PrintPlay(const TCommandLine& line, std::FILE* in, std::FILE* out, std::FILE
     {
         TApplication app;
         CreateProgram(app);
-        AskForWords = line.Ask;
+        TPlayFacade play(app);
         // What the code page cannot hold of the names is left out, as in the window's entry.
-        Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
+        TPlayFacade::SetAsking(line.Ask, QtToAnsi(KeptInCodePage(line.Players)));
         // After FormCreate's clock seed, which it replaces.
         if (line.Seed) rtl::RandSeed(*line.Seed);
         // The main window's first activation: the help text and the story list.
-        Form1->Show();
-        if (line.Mode == TRunMode::Random)
-            app.Dispatch([] { Form1->Playgame1Click(Form1->Playgame1); });
-        else
-            PlayChosen(app, ShortString(QtToAnsi(line.Story)), messages);
-        AnswerFrom(app, in, err, messages);
-        // A finished play leaves the filled story read-only in Memo1, on the result screen.
-        if (messages.empty() && Form1->Memo1->Visible() && Form1->Memo1->ReadOnly()) {
-            filled = Form1->Memo1->Text();
-            if (!line.Pdf.isEmpty())
-                pdf = PrintedPdf(*Form1->Memo1, ("Quazzle " + CurrentStory).view(), *Form1->Label1);
+        play.ShowMainWindow();
+        if (line.Mode == TRunMode::Random) {
+            play.PlayRandomStory();
+        } else {
+            ShortString name(QtToAnsi(line.Story));
+            if (!play.PlayStoryNamed(name.view()))
+                messages.push_back("quazzle: there is no story named " + name.str());
+        }
+        AnswerFrom(play, in, err, messages);
+        if (messages.empty() && play.Finished()) {
+            filled = play.FilledStory();
+            if (!line.Pdf.isEmpty()) pdf = play.FilledStoryPdf();
         } else if (messages.empty())
             messages.push_back("The story was not filled");
         EndProgram(app);

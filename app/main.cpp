@@ -6,8 +6,8 @@
 #include "controls/MediaLoader.h"
 #include "runtime/CodePage.h"
 #include "runtime/Memory.h"
+#include "ui/PlayFacade.h"
 #include "ui/Program.h"
-#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <cerrno>
@@ -170,7 +170,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(QUAZZLE_APP_ID));
     TApplication app;
     CreateProgram(app);
-    AskForWords = line.Ask;
-    Form1->Edit3->SetText(QtToAnsi(KeptInCodePage(line.Players)));
+    TPlayFacade::SetAsking(line.Ask, QtToAnsi(KeptInCodePage(line.Players)));
     return EndRunAfterMedia(app.Run());
 }

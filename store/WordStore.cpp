@@ -202,7 +202,7 @@ int LookAtWords(TComboBox& types, TListBox& words, TLook& look, Items& onDisk) {
 } // namespace
 
 std::string WordFileName(int position) {
-    return "wordlist." + rtl::IntToStr(position);
+    return std::string(WordFilePrefix) + rtl::IntToStr(position);
 }
 
 void LoadTypes(TComboBox& types) {

@@ -15,14 +15,16 @@
 #include "store/LineFile.h"
 
 #include <string>
+#include <string_view>
 
 constexpr int MaxTypes = 20;
 inline constexpr const char* TypeFileName = "wordtype.w";
+inline constexpr std::string_view WordFilePrefix = "wordlist.";
 
 enum class TAddTypeResult { Full, Ignored, Added };
 enum class TAddWordResult { Ignored, Added };
 
-// "wordlist." followed by the position in decimal.
+// WordFilePrefix followed by the position in decimal.
 std::string WordFileName(int position);
 // Empties the box (text and items) and loads the type file when it is present. Selects nothing.
 void LoadTypes(TComboBox& types);

@@ -341,7 +341,8 @@ std::ostream& operator<<(std::ostream& os, const Question& q) {
     return os << "{" << q.starWord << " | " << q.progress << " | " << q.hint << "}";
 }
 Question Asked() {
-    return {Form1->Label2->Caption().str(), Form1->Label6->Caption().str(), Form1->Label7->Caption().str()};
+    return {Form1->Label2->Caption().str(), Form1->ProgressLabel->Caption().str(),
+            Form1->HintLabel->Caption().str()};
 }
 
 const char* const kNounHint = "A person, place or thing. For example: dog.";
@@ -361,18 +362,19 @@ class ProgressTable : public AskTest, public ::testing::WithParamInterface<Progr
 TEST_P(ProgressTable, EachQuestionSaysWhereThePlayIs) {
     const ProgressRow& row = GetParam();
     Start(row.Story);
-    Form1->Edit3->SetText(row.Players);
+    Form1->PlayersEdit->SetText(row.Players);
     Choose(Form1->Playgame1);
     std::vector<Question> asked;
     while (Form1->Button2->Visible() && asked.size() < 10) {
         asked.push_back(Asked());
-        EXPECT_TRUE(Form1->Label6->Visible() && Form1->Label7->Visible());
+        EXPECT_TRUE(Form1->ProgressLabel->Visible() && Form1->HintLabel->Visible());
         Give({"x"});
     }
     EXPECT_EQ(asked, row.Questions);
     for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_NE(asked[i], asked[i - 1]);
     EXPECT_EQ(ShownControls(), kResult);
-    EXPECT_FALSE(Form1->Label6->Visible() || Form1->Label7->Visible() || Form1->Button9->Visible());
+    EXPECT_FALSE(Form1->ProgressLabel->Visible() || Form1->HintLabel->Visible() ||
+                 Form1->BackButton->Visible());
 }
 
 const char* const kNotInList = "Not in your word list: an empty answer gives UNKNOWN.";
@@ -413,7 +415,7 @@ TEST_F(AskTest, TheLastQuestionOfEverySampleSaysNOfN) {
         std::string last;
         while (Form1->Button2->Visible() && asked < 100) {
             ++asked;
-            last = Form1->Label6->Caption().str();
+            last = Form1->ProgressLabel->Caption().str();
             Give({""});
         }
         EXPECT_GT(asked, 5);
@@ -431,7 +433,7 @@ TEST_F(AskTest, TheHintOfAUsersTypeShowsWordsOfItsFile) {
     auto before = Snapshot(dir->Path());
     auto draws = rtl::RandomDraws();
     Choose(Form1->Playgame1);
-    EXPECT_EQ(Form1->Label7->Caption(), "Your own word type. For example: pear, apple, fig.");
+    EXPECT_EQ(Form1->HintLabel->Caption(), "Your own word type. For example: pear, apple, fig.");
     EXPECT_EQ(rtl::RandomDraws(), draws) << "a hint draws nothing";
     EXPECT_EQ(Snapshot(dir->Path()), before);
 }
@@ -460,10 +462,10 @@ TEST_P(BackTable, BackKeepsTheAnswersAndTheStoryIsTheirs) {
     for (const std::string& step : row.Steps) {
         ASSERT_TRUE(Form1->Button2->Visible());
         entries.push_back(Form1->Edit1->Text().str());
-        EXPECT_EQ(Form1->Button9->Visible(),
-                  Form1->Label6->Caption().view().find(" 1 of ") == std::string::npos);
+        EXPECT_EQ(Form1->BackButton->Visible(),
+                  Form1->ProgressLabel->Caption().view().find(" 1 of ") == std::string::npos);
         if (step == "<back>") {
-            QTest::mouseClick(Form1->Button9->Button(), Qt::LeftButton);
+            QTest::mouseClick(Form1->BackButton->Button(), Qt::LeftButton);
             continue;
         }
         if (step == "<enter>") {
@@ -514,10 +516,10 @@ TEST_F(AskTest, BackKeepsTheEntryOfTheQuestionLeft) {
     Choose(Form1->Playgame1);
     Give({"cat"});
     TypeText(Form1->Edit1->LineEdit(), QStringLiteral("half"));
-    QTest::mouseClick(Form1->Button9->Button(), Qt::LeftButton);
+    QTest::mouseClick(Form1->BackButton->Button(), Qt::LeftButton);
     EXPECT_EQ(Asked(), (Question{"NOUN", "Word 1 of 3", kNounHint}));
     EXPECT_EQ(Form1->Edit1->Text(), "cat");
-    EXPECT_FALSE(Form1->Button9->Visible());
+    EXPECT_FALSE(Form1->BackButton->Visible());
     EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1->Widget());
     EXPECT_TRUE(TextLines(Form1->Memo2->Text()).empty());
     QTest::keyClick(Form1->Edit1->LineEdit(), Qt::Key_Return);
@@ -552,7 +554,7 @@ TEST_P(ConfirmTable, AMenuCommandAsksFirst) {
         EXPECT_TRUE(first.NoByDefault);
     }
     EXPECT_EQ(Form1->Button2->Visible(), !row.Stops);
-    EXPECT_EQ(Form1->Label6->Visible(), !row.Stops);
+    EXPECT_EQ(Form1->ProgressLabel->Visible(), !row.Stops);
     if (row.Stops) return;
     EXPECT_EQ(Asked(), (Question{"VERB", "Word 2 of 3", kVerbHint}));
     EXPECT_EQ(Form1->Edit1->Text(), "half");
@@ -601,7 +603,7 @@ class MarksTable : public AskTest, public ::testing::WithParamInterface<MarksCas
 TEST_P(MarksTable, TheResultMarksThePlayersWords) {
     const MarksRow& row = GetParam();
     Start(row.Story);
-    Form1->Edit3->SetText(row.Players);
+    Form1->PlayersEdit->SetText(row.Players);
     Choose(Form1->Playgame1);
     for (const std::string& answer : row.Answers) Give({QString::fromStdString(answer)});
     ASSERT_EQ(ShownControls(), kResult);
@@ -663,35 +665,37 @@ TEST_F(AskTest, TheStartScreenSaysThePlayersGiveTheWords) {
     dir->Write("TEST.DAT", kStory);
     AskForWords = true;
     StartProgram();
-    EXPECT_TRUE(Form1->Label8->Visible());
-    EXPECT_EQ(Form1->Label8->Caption(),
+    EXPECT_TRUE(Form1->StartLineLabel->Visible());
+    EXPECT_EQ(Form1->StartLineLabel->Caption(),
               "Players give the words: choose Random Story or a story from the List of Stories");
-    EXPECT_TRUE(Form1->Edit3->Visible() && Form1->Label9->Visible());
-    EXPECT_EQ(ReadName(Form1->Edit3), "Players");
+    EXPECT_TRUE(Form1->PlayersEdit->Visible() && Form1->PlayersLabel->Visible());
+    EXPECT_EQ(ReadName(Form1->PlayersEdit), "Players");
     // Enter in the names' box starts nothing.
-    Form1->Edit3->LineEdit()->setFocus();
-    TypeText(Form1->Edit3->LineEdit(), QStringLiteral("Ann,Bob"));
-    QTest::keyClick(Form1->Edit3->LineEdit(), Qt::Key_Return);
+    Form1->PlayersEdit->LineEdit()->setFocus();
+    TypeText(Form1->PlayersEdit->LineEdit(), QStringLiteral("Ann,Bob"));
+    QTest::keyClick(Form1->PlayersEdit->LineEdit(), Qt::Key_Return);
     EXPECT_FALSE(Form1->Button2->Visible());
     for (TMenuItem* TForm1::*command : {&TForm1::WordList1, &TForm1::Open1, &TForm1::ChooseGame1}) {
         Choose(Form1->Help1);
-        EXPECT_TRUE(Form1->Label8->Visible());
+        EXPECT_TRUE(Form1->StartLineLabel->Visible());
         if (Form2->Visible()) Form2->Close();
         Choose(Form1->*command);
-        EXPECT_FALSE(Form1->Label8->Visible() || Form1->Label9->Visible() || Form1->Edit3->Visible());
+        EXPECT_FALSE(Form1->StartLineLabel->Visible() || Form1->PlayersLabel->Visible() ||
+                     Form1->PlayersEdit->Visible());
         if (Form2->Visible()) Form2->Close();
     }
     Choose(Form1->Playgame1);
-    EXPECT_FALSE(Form1->Label8->Visible());
-    EXPECT_EQ(Form1->Label6->Caption(), "Ann, word 1 of 3");
+    EXPECT_FALSE(Form1->StartLineLabel->Visible());
+    EXPECT_EQ(Form1->ProgressLabel->Caption(), "Ann, word 1 of 3");
 }
 
 TEST_F(AskTest, WithoutAskingTheStartScreenIsAsEver) {
     dir->Write("TEST.DAT", kStory);
     AskForWords = false;
     StartProgram();
-    for (TControl* control : std::initializer_list<TControl*>{Form1->Label6, Form1->Label7, Form1->Button9,
-                                                              Form1->Label8, Form1->Label9, Form1->Edit3})
+    for (TControl* control :
+         std::initializer_list<TControl*>{Form1->ProgressLabel, Form1->HintLabel, Form1->BackButton,
+                                          Form1->StartLineLabel, Form1->PlayersLabel, Form1->PlayersEdit})
         EXPECT_FALSE(control->Visible());
 }
 
@@ -740,18 +744,18 @@ TEST_F(AskTest, BackIsNamedAndInTheTabOrder) {
     Start();
     Choose(Form1->Playgame1);
     Give({"cat"});
-    EXPECT_EQ(ReadName(Form1->Button9), "Back");
+    EXPECT_EQ(ReadName(Form1->BackButton), "Back");
     // The hint reads as its text.
-    EXPECT_EQ(ReadName(Form1->Label7), kVerbHint);
+    EXPECT_EQ(ReadName(Form1->HintLabel), kVerbHint);
     QWidget* w = Form1->Edit1->LineEdit();
     bool reached = false;
     for (int i = 0; i < 40 && !reached; ++i) {
         w = w->nextInFocusChain();
-        reached = w == Form1->Button9->Widget();
+        reached = w == Form1->BackButton->Widget();
     }
     EXPECT_TRUE(reached);
     QTest::keyClick(Form1->Edit1->LineEdit(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), Form1->Button9->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), Form1->BackButton->Widget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(Form1->Label2->Caption(), "NOUN");
 }

@@ -9,6 +9,8 @@
 #include "ui/Unit2.h"
 #include "ui/Unit4.h"
 
+#include <utility>
+
 TForm1* Form1 = nullptr;
 
 std::uint16_t LineNo = 1;
@@ -21,6 +23,10 @@ ShortString CurrentStory;
 int NewStory = 0;
 bool FirstActivation = false;
 bool AskForWords = false;
+
+ShortString StoryTitle(const ShortString& name) {
+    return "Quazzle " + name;
+}
 
 const char* const PurchaseMessage = "Try Quazzle for as long as you like before you buy it.\r\n"
                                     "If you enjoy it, please send $15 to the address below:\r\n"
@@ -120,66 +126,93 @@ TForm1::TForm1() {
     ComboBox1->BringToFront();
 
     // Asking mode's controls, after the designed ones: their tab stops follow the designed ones.
-    Label6 = Add<TLabel>();
-    Label7 = Add<TLabel>();
-    Button9 = Add<TButton>();
-    Label8 = Add<TLabel>();
-    Label9 = Add<TLabel>();
-    Edit3 = Add<TEdit>();
-    // clang-format off
-    ApplyLayout({
-    //   control    left top  width height  text                          visible tab  colour    font          options     limit
-        {Label6,     53, 117, 404,  24, "",                                false, -1, clDefault, &kWhiteBold,  doWordWrap},
-        {Label7,     53, 184, 404,  40, "",                                false, -1, clYellow,  nullptr,      doWordWrap},
-        {Button9,   168,  79,  89,  33, "&Back",                           false, 14},
-        {Label8,    200,   6, 420,  34, "Players give the words: choose Random Story or a story from the List of Stories",
-                                                                           false, -1, clDefault, &kWhitePlain, doWordWrap},
-        {Label9,    200,  42,  60,  20, "Players:",                        false, -1, clDefault, &kWhitePlain, doAutoSize},
-        {Edit3,     265,  40, 355,  22, "",                                false, 15, clDefault, nullptr,      0,          255},
-    });
-    // clang-format on
-    for (TLabel* label : {Label7, Label8}) label->CondenseToFit();
-    SetAccessibleNames({
-        {Edit3, "Players", "The players' names, commas between: each question names whose turn it is"},
-    });
+    MakeAskingControls();
+    ConnectEvents();
+}
 
+void TForm1::ConnectEvents() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
 
-    // A menu command in the middle of an asked play first asks whether to stop it; "&Purchase"
-    // changes no screen and goes on as ever.
-    Open1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) Open1Click(s);
+    using TCommand = void (TForm1::*)(TObject*);
+    struct TMenuCommand {
+        TMenuItem* Item;
+        TCommand Handler;
+        bool StopsAskedPlay; // in the middle of an asked play, asks first whether to stop it
     };
-    Open2->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) Open2Click(s);
+    // "&Purchase" changes no screen and goes on as ever.
+    // clang-format off
+    const TMenuCommand menu[] = {
+        {Open1,       &TForm1::Open1Click,       true},
+        {Open2,       &TForm1::Open2Click,       true},
+        {Exit1,       &TForm1::Exit1Click,       true},
+        {WordList1,   &TForm1::WordList1Click,   true},
+        {Playgame1,   &TForm1::Playgame1Click,   true},
+        {ChooseGame1, &TForm1::ChooseGame1Click, true},
+        {Purchase1,   &TForm1::Purchase1Click,   false},
+        {Help1,       &TForm1::Help1Click,       true},
     };
-    Exit1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) Exit1Click(s);
+    // clang-format on
+    for (const TMenuCommand& command : menu) {
+        command.Item->OnClick = [this, command](TObject* s) {
+            if (!command.StopsAskedPlay || MayLeaveAskedPlay()) (this->*command.Handler)(s);
+        };
+    }
+    const std::pair<TButton*, TCommand> buttons[] = {
+        {Button1, &TForm1::Button1Click}, {Button2, &TForm1::Button2Click}, {Button4, &TForm1::Button4Click},
+        {Button8, &TForm1::Button8Click}, {Button3, &TForm1::Button3Click}, {Button6, &TForm1::Button6Click},
+        {Button7, &TForm1::Button7Click}, {BackButton, &TForm1::BackClick},
     };
-    WordList1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) WordList1Click(s);
-    };
-    Playgame1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) Playgame1Click(s);
-    };
-    ChooseGame1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) ChooseGame1Click(s);
-    };
-    Purchase1->OnClick = [this](TObject* s) { Purchase1Click(s); };
-    Help1->OnClick = [this](TObject* s) {
-        if (MayLeaveAskedPlay()) Help1Click(s);
-    };
-
-    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
-    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
+    for (auto [button, handler] : buttons)
+        button->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
     ComboBox1->OnClick = [this](TObject* s) { ComboBox1Click(s); };
-    Button8->OnClick = [this](TObject* s) { Button8Click(s); };
-    Button3->OnClick = [this](TObject* s) { Button3Click(s); };
-    Button6->OnClick = [this](TObject* s) { Button6Click(s); };
-    Button7->OnClick = [this](TObject* s) { Button7Click(s); };
-    Button9->OnClick = [this](TObject* s) { Button9Click(s); };
+}
+
+// Asking mode's layout, after the designed one: the asking screen's progress and turn, hint and
+// "&Back", the start screen's line and the players' names. The result's two buttons follow in
+// MakeResultButtons.
+void TForm1::MakeAskingControls() {
+    ProgressLabel = Add<TLabel>();
+    HintLabel = Add<TLabel>();
+    BackButton = Add<TButton>();
+    StartLineLabel = Add<TLabel>();
+    PlayersLabel = Add<TLabel>();
+    PlayersEdit = Add<TEdit>();
+    // clang-format off
+    ApplyLayout({
+    //   control         left top  width height  text                     visible tab  colour    font          options     limit
+        {ProgressLabel,   53, 117, 404,  24, "",                           false, -1, clDefault, &kWhiteBold,  doWordWrap},
+        {HintLabel,       53, 184, 404,  40, "",                           false, -1, clYellow,  nullptr,      doWordWrap},
+        {BackButton,     168,  79,  89,  33, "&Back",                      false, 14},
+        {StartLineLabel, 200,   6, 420,  34, "Players give the words: choose Random Story or a story from the List of Stories",
+                                                                           false, -1, clDefault, &kWhitePlain, doWordWrap},
+        {PlayersLabel,   200,  42,  60,  20, "Players:",                   false, -1, clDefault, &kWhitePlain, doAutoSize},
+        {PlayersEdit,    265,  40, 355,  22, "",                           false, 15, clDefault, nullptr,      0,          255},
+    });
+    // clang-format on
+    for (TLabel* label : {HintLabel, StartLineLabel}) label->CondenseToFit();
+    SetAccessibleNames({
+        {PlayersEdit, "Players", "The players' names, commas between: each question names whose turn it is"},
+    });
+}
+
+void TForm1::MakeResultButtons() {
+    ReadAloudButton = Add<TButton>();
+    PrintButton = Add<TButton>();
+    // Where "&Save Story" and "&Cancel edit" stand on the editor's screen, and as large: on the
+    // result screen that place is free. Their tab stops follow the asking controls'.
+    // clang-format off
+    ApplyLayout({
+    //   control          left top  width height  text             visible tab
+        {ReadAloudButton, 433,  39,  89,  33, "&Stop Reading",     false, 16},
+        {PrintButton,     529,  39,  89,  33, "&Print...",         false, 17},
+    });
+    // clang-format on
+    // Whole inside their frames with the stand-in fonts: measured as they are first shown, the
+    // reading button with the longer of its two captions.
+    for (TButton* button : {ReadAloudButton, PrintButton}) button->CondenseToFit();
+    ReadAloudButton->OnClick = [this](TObject* s) { ReadAloudClick(s); };
+    PrintButton->OnClick = [this](TObject* s) { PrintClick(s); };
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -231,13 +264,13 @@ bool TForm1::MayLeaveAskedPlay() {
 void TForm1::HideAskingControls() {
     using enum TScreenChange;
     ApplyScreen({
-        {{Label6, Label7, Button9, Label8, Label9, Edit3}, Hide},
+        {{ProgressLabel, HintLabel, BackButton, StartLineLabel, PlayersLabel, PlayersEdit}, Hide},
     });
 }
 
 void TForm1::ShowStartLine() {
     using enum TScreenChange;
     ApplyScreen({
-        {{Label8, Label9, Edit3}, Show},
+        {{StartLineLabel, PlayersLabel, PlayersEdit}, Show},
     });
 }

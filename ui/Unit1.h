@@ -48,14 +48,14 @@ public:
     TLabel* Label5;
     TMenuItem* Purchase1;
     // Asking mode only (--ask), apart from the designed layout: on the asking screen the question's
-    // progress and turn, its hint and "&Back"; on the start screen the line that says the players
-    // give the words, and the players' names.
-    TLabel* Label6;   // "Ann, word 3 of 19"
-    TLabel* Label7;   // the hint
-    TButton* Button9; // "&Back"
-    TLabel* Label8;   // the start screen's line in asking mode
-    TLabel* Label9;   // "Players:"
-    TEdit* Edit3;     // the players' names, as --players gives them
+    // progress and turn ("Ann, word 3 of 19"), its hint and "&Back"; on the start screen the line
+    // that says the players give the words, and the players' names, as --players gives them.
+    TLabel* ProgressLabel;
+    TLabel* HintLabel;
+    TButton* BackButton;
+    TLabel* StartLineLabel;
+    TLabel* PlayersLabel;
+    TEdit* PlayersEdit;
 
     // Window events.
     void FormCreate(TObject* Sender);
@@ -80,7 +80,7 @@ public:
     void Button3Click(TObject* Sender); // "&Erase entire list"
     void Button6Click(TObject* Sender); // "&Add Word"
     void Button7Click(TObject* Sender); // "&Delete Word"
-    void Button9Click(TObject* Sender); // "&Back": the question before, with its answer
+    void BackClick(TObject* Sender);    // "&Back": the question before, with its answer
 
     // The story filler.
     void ScanStory();
@@ -97,7 +97,7 @@ public:
 
     // The finished story's own commands (ui/Unit1Share.cpp), on the result screen only: in the
     // story box's context menu, Ctrl+P, and in asking mode these two buttons, made at the first
-    // result that shows them.
+    // asked result (MakeResultButtons).
     TButton* ReadAloudButton = nullptr; // "&Read Aloud" / "&Stop Reading"
     TButton* PrintButton = nullptr;     // "&Print..."
     void ReadAloudClick(TObject* Sender);
@@ -105,6 +105,13 @@ public:
     void SaveAsPdfClick(TObject* Sender);
 
 private:
+    // Every menu command, button and window event to its handler.
+    void ConnectEvents();
+    // Makes asking mode's controls but the result's buttons, laid out after the designed ones.
+    void MakeAskingControls();
+    // Makes the result's two buttons of asking mode from their rows; at the first asked result,
+    // so that a window that never asks has none.
+    void MakeResultButtons();
     // Offers the finished story's commands until the result screen is left.
     void OfferFilledStory();
     void LeaveFilledStory();
@@ -163,6 +170,12 @@ extern ShortString LookupType; // the current star-word in lower case
 extern bool OpenStarAtEnd;
 // The name of the story being played.
 extern ShortString CurrentStory;
+// The title a story's screens show: "Quazzle " and the story's name.
+ShortString StoryTitle(const ShortString& name);
+// That of the story being played.
+inline ShortString StoryTitle() {
+    return StoryTitle(CurrentStory);
+}
 // 1 while the editor holds a new story, 0 for a stored one opened from the chooser.
 extern int NewStory;
 // Set at creation, cleared by the first activation.
@@ -173,10 +186,6 @@ extern bool AskForWords;
 
 // The band's font: the star-word on its blue.
 extern const TFontDesign kWhiteBold;
-
-// Why a finished story may not be saved under that name: it is one the program keeps in its
-// working folder (a story, the type file, a word file). "" when it may.
-std::string RefusedStoryFileName(const std::string& path);
 
 // The text of "&Purchase".
 extern const char* const PurchaseMessage;

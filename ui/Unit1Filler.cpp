@@ -140,7 +140,7 @@ void TForm1::AskedStep() {
     }
 }
 
-void TForm1::Button9Click(TObject*) {
+void TForm1::BackClick(TObject*) {
     if (!AskForWords || !Button2->Visible() || m_question == 0) return;
     // The entry as it stands is this question's answer when the players come back to it.
     if (m_question < static_cast<int>(m_asked.size()))
@@ -190,7 +190,7 @@ void TForm1::ReplayTo(int question) {
 
 void TForm1::ShowFilledStory() {
     using enum TScreenChange;
-    ShortString title = "Quazzle " + CurrentStory;
+    ShortString title = StoryTitle();
     ApplyScreen({
         {{Label1}, Caption, title.view()},
         {{Label2, Edit1, Button2}, Hide},

@@ -34,7 +34,7 @@ void TForm1::PlayStory(const ShortString& fileName) {
         m_question = 0;
         TMemoLines& lines = Memo1->Lines();
         m_questions = CountStarWords(lines.Count(), [&lines](int index) { return lines.Get(index); });
-        m_players = SplitPlayers(Edit3->Text().view());
+        m_players = SplitPlayers(PlayersEdit->Text().view());
         AskForWord();
         return;
     }
@@ -66,13 +66,13 @@ void TForm1::AskForWord() {
     std::string hint = HintLine(starWord.view(), position >= 0, examples);
     ApplyScreen({
         {{Edit1}, Empty},
-        {{Label6}, Caption, progress},
-        {{Label7}, Caption, hint},
-        {{Label2, Edit1, Button2, Label6, Label7}, Show},
+        {{ProgressLabel}, Caption, progress},
+        {{HintLabel}, Caption, hint},
+        {{Label2, Edit1, Button2, ProgressLabel, HintLabel}, Show},
         {{Edit1}, Focus},
     });
     // Back to the first question there is nothing before it.
-    Button9->SetVisible(m_question > 0);
+    BackButton->SetVisible(m_question > 0);
     // The answer given before, where the players came back over this question.
     if (m_question < static_cast<int>(m_asked.size())) Edit1->SetText(m_asked[m_question].Typed.view());
     // A long type keeps to the band's part left of the entry.

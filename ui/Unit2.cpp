@@ -78,7 +78,7 @@ void TForm2::Button2Click(TObject*) {
         // user pick another name.
         LoadStory(*Form1->Memo1, name);
         using enum TScreenChange;
-        ShortString title = "Quazzle " + name;
+        ShortString title = StoryTitle(name);
         bool sample = IsSampleStory(name);
         ApplyScreen({
             {{Form1->Label1}, Caption, title.view()},
