@@ -169,45 +169,38 @@ CountBlock512(const char* p, std::size_t length, TLineCount& count) {
     return false;
 }
 
-// The count from i on in blocks of kMarkStep bytes (the last one shorter) of 32 bytes at a time,
-// added to `count`, up to the 32 bytes that hold a NUL or Ctrl-Z or to the last whole 32 before
-// `to`; where the plain count goes on. The blocks are counted with no call between them: they are
-// inlined here, where the instructions they use are allowed.
-__attribute__((target("avx2"), flatten)) std::size_t
-CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
-    constexpr std::size_t step = 32;
+// The count from i on in blocks of kMarkStep bytes (the last one shorter) of `step` bytes at a
+// time, added to `count`, up to the step that holds a NUL or Ctrl-Z or to the last whole step
+// before `to`; where the plain count goes on.
+template <std::size_t step, bool (*countBlock)(const char*, std::size_t, TLineCount&)>
+inline std::size_t CountByBlocks(std::string_view text, std::size_t i, std::size_t to, TLineCount& count,
+                                 TLineMarks* marks) {
     if (text.empty()) return i;
     // A block reads the byte after it, so it ends before the text's last byte.
     std::size_t end = std::min(to, text.size() - 1);
     while (i + step <= end) {
         std::size_t length = std::min(kMarkStep, (end - i) / step * step);
         MarkAt(i, count.Ends, marks);
-        if (CountBlock(text.data() + i, length, count)) {
+        if (countBlock(text.data() + i, length, count)) {
             // The text ends in this block: a step at a time up to where it does.
             for (std::size_t q = 0;; q += step)
-                if (CountBlock(text.data() + i + q, step, count)) return i + q;
+                if (countBlock(text.data() + i + q, step, count)) return i + q;
         }
         i += length;
     }
     return i;
 }
 
-// The same 64 bytes at a time with AVX-512: the blocks inlined here as the AVX2 ones are above.
+// Each way's blocks counted with no call between them: they are inlined here, where the
+// instructions they use are allowed.
+__attribute__((target("avx2"), flatten)) std::size_t
+CountByBlocks256(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
+    return CountByBlocks<32, CountBlock>(text, i, to, count, marks);
+}
+
 __attribute__((target("avx2,avx512f,avx512bw,gfni"), flatten)) std::size_t
 CountByBlocks512(std::string_view text, std::size_t i, std::size_t to, TLineCount& count, TLineMarks* marks) {
-    constexpr std::size_t step = 64;
-    if (text.empty()) return i;
-    std::size_t end = std::min(to, text.size() - 1);
-    while (i + step <= end) {
-        std::size_t length = std::min(kMarkStep, (end - i) / step * step);
-        MarkAt(i, count.Ends, marks);
-        if (CountBlock512<false>(text.data() + i, length, count)) {
-            for (std::size_t q = 0;; q += step)
-                if (CountBlock512<false>(text.data() + i + q, step, count)) return i + q;
-        }
-        i += length;
-    }
-    return i;
+    return CountByBlocks<64, CountBlock512<false>>(text, i, to, count, marks);
 }
 
 // The first `n` places of a window of 64, as bits.
@@ -380,7 +373,7 @@ TLineCount CountLineEnds(std::string_view text, std::size_t from, std::size_t to
         i = CountByBlocks512(text, i, to, count, marks);
         i = CountByWindows512(text, i, to, count, marks);
     } else if (Way() == TCountWay::Avx2)
-        i = CountByBlocks(text, i, to, count, marks);
+        i = CountByBlocks256(text, i, to, count, marks);
 #endif
     CountPlainly(text, i, to, count, marks);
     return count;
