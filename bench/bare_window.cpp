@@ -1,4 +1,4 @@
-// The yardstick for the program's start-up: a bare Qt Widgets window of the main window's size,
+// A reference beside the program's start-up: a bare Qt Widgets window of the main window's size,
 // built with the same flags, shown and nothing else. With "--text" it shows what the main window
 // shows at start-up as plain labels: the menu bar's commands and the help text in the window's
 // font, the title in the title's font. Any window that shows that text pays the fonts' set-up and

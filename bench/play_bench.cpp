@@ -12,12 +12,15 @@
 // once more in processes of their own, as `quazzle --play` runs a play, each process measuring
 // the floor too; the ratio there is the median of the processes' own ratios, and each process's
 // first play, made cold, is measured against the first floor of the processes that measure their
-// floor first. The start-up rows run the program's own start-up and a bare Qt window showing the
-// program's start-up text in its fonts in turn, many times, up to the first shown main window. A
+// floor first. The start-up rows run the program's own start-up and its yardstick, the program's
+// four windows as designed made of plain Qt widgets (checked to hold the same widgets), in turn,
+// many times, up to the first map (on X11) and the first paint of the main window; a bare Qt
+// window showing the program's start-up text in its fonts runs beside them for reference. A
 // summary with every ratio and its target is printed at the end.
 
 #include "controls/Application.h"
 #include "controls/Dialogs.h"
+#include "runtime/LineCount.h"
 #include "runtime/Memory.h"
 #include "runtime/RunTime.h"
 #include "store/StoryStore.h"
@@ -61,7 +64,6 @@ namespace {
 constexpr int kTypes = 20;
 constexpr int kStarWords = 2000;
 constexpr std::size_t kStoryBytes = 32000;
-constexpr int kStartupRounds = 40;
 
 int g_dialogs = 0;
 
@@ -258,8 +260,13 @@ std::string Figures(const char* format, double a, double b, double c = -1) {
 }
 
 // What a play row must reach, in the bench's process and in processes of its own: the play
-// within this much of its floor, "probed floor + story layout".
-constexpr double kPlayTarget = 1.2;
+// within this much of its floor, "probed floor + story layout"; held closer where the line ends
+// are counted the AVX-512 way, 64 bytes a step. The processes inherit the environment, so they
+// count the way this one does.
+double PlayTarget() {
+    static const double target = CountWayInUse() == TCountWay::Avx512 ? 1.10 : 1.15;
+    return target;
+}
 // Processes for a row, each playing the story and measuring its floor this often, in turn; the
 // play goes first in half of them.
 constexpr int kProcesses = 10;
@@ -344,10 +351,10 @@ void PlayInProcesses(benchmark::State& state, const PlayData& data) {
     state.counters["process_floor_ms"] = f;
     state.counters["process_x_floor"] = ratio;
     g_summary.push_back({"  the same, each in a process of its own",
-                         Figures("play %.1f ms, floor %.1f ms", p, f), ratio, kPlayTarget, ratio});
+                         Figures("play %.1f ms, floor %.1f ms", p, f), ratio, PlayTarget(), ratio});
     g_summary.push_back({"    the first play of a process, cold",
                          Figures("play %.1f ms, floor %.1f ms", cold, coldFloor), cold / coldFloor,
-                         kPlayTarget, cold / coldFloor});
+                         PlayTarget(), cold / coldFloor});
     g_summary.push_back({"    in processor time",
                          Figures("play %.1f ms, floor %.1f ms", Median(playCpu), Median(floorCpu)),
                          Median(cpuRatios), 0, 0});
@@ -442,7 +449,7 @@ void PlayAgainstFloors(benchmark::State& state, int words, const std::string& ro
     state.counters["read_floor_ms"] = r;
     state.counters["probe_floor_ms"] = q;
     g_summary.push_back({row + " / probed floor + story layout", Figures("play %.1f ms, floor %.1f ms", p, l),
-                         ratio, kPlayTarget, ratio});
+                         ratio, PlayTarget(), ratio});
     g_summary.push_back({"  read floor", Figures("%.1f ms", r, 0), p / r, 0, 0});
     g_summary.push_back({"  probed floor", Figures("%.1f ms", q, 0), p / q, 0, 0});
     if (references) {
@@ -548,8 +555,11 @@ BENCHMARK_CAPTURE(TypicalPlay, SAMPLEC, "SAMPLEC")
 
 // --- the start-up rows
 
+// A start to the first shown window: when the first window was mapped (on X11 only), when it
+// had been painted, and the peak memory then.
 struct Started {
-    double ms = -1;
+    double mappedMs = -1;
+    double paintedMs = -1;
     double rssKiB = -1;
 };
 
@@ -567,7 +577,7 @@ std::vector<std::string> EnvironmentFor(const std::string& platform, const std::
 }
 
 // Starts a program in the working directory with "--ready-fd 3" (and an option of its own) and
-// waits for its report.
+// takes its reports, up to the one of its first paint.
 Started StartOnce(const char* program, const char* option, const std::vector<std::string>& env) {
     Started result;
     int fds[2];
@@ -589,12 +599,17 @@ Started StartOnce(const char* program, const char* option, const std::vector<std
     if (spawned == 0) {
         pollfd wait{fds[0], POLLIN, 0};
         bench::ShownReport report{};
-        if (::poll(&wait, 1, 30000) == 1 && ::read(fds[0], &report, sizeof report) == sizeof report) {
-            result.ms = Ms(Clock::now() - start);
+        while (::poll(&wait, 1, 30000) == 1 && ::read(fds[0], &report, sizeof report) == sizeof report) {
+            double ms = Ms(Clock::now() - start);
+            if (report.step == bench::ShownStep::Mapped) {
+                result.mappedMs = ms;
+                continue;
+            }
+            result.paintedMs = ms;
             result.rssKiB = static_cast<double>(report.maxRssKiB);
-        } else {
-            ::kill(pid, SIGKILL);
+            break;
         }
+        if (result.paintedMs < 0) ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
@@ -621,61 +636,114 @@ const WorkDir& StartupDir() {
     return dir;
 }
 
-// What start-up and its peak memory must stay within, against the bare window with the text.
-constexpr double kStartupTarget = 1.15;
-constexpr double kMemoryTarget = 1.2;
+// What each of a program's windows holds once its main window is shown (FirstShown.h).
+std::string WidgetCounts(const char* program) {
+    std::string command =
+        "QT_QPA_PLATFORM=offscreen " + std::string(program) + " --count-widgets 2>/dev/null";
+    std::string printed;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        char chunk[256];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, out)) printed.append(chunk, n);
+        if (::pclose(out) != 0) printed.clear();
+    }
+    return printed;
+}
+
+// What start-up, to the first map and to the first paint, and its peak memory must stay within,
+// against the yardstick: the program's four windows as designed, in plain Qt widgets.
+constexpr double kStartupTarget = 1.05;
+constexpr double kMemoryTarget = 1.05;
+
+// The start-up programs in turn, the kinds of a round in the rows of a balanced Latin square for
+// three (each order forwards and backwards), so that none always follows the same one.
+constexpr int kStartupKinds = 3;
+constexpr int kStartupRounds = 42;
+int StartupKindAt(int round, int step) {
+    int kind = (round / kStartupKinds) % 2 == 0 ? step : kStartupKinds - 1 - step;
+    return (kind + round) % kStartupKinds;
+}
 
 // On Qt's offscreen platform, or on an X server when a display is given. Three programs in
-// turn: the program's own start-up, the bare window, and the bare window showing the program's
-// start-up text in its fonts (what any window showing that text pays: the fonts' set-up).
+// turn: the program's own start-up, the yardstick (its windows as designed, in plain Qt), and for
+// reference the bare window showing the main window's start-up text in its fonts (what any
+// window showing that text pays: the fonts' set-up). Each round's start against the yardstick's
+// of the same round; the row's ratio is the median of the rounds'.
 void Startup(benchmark::State& state, const std::string& display) {
     fs::current_path(StartupDir().Path());
-    std::string where = display.empty() ? "offscreen" : "X11";
-    auto env = EnvironmentFor(display.empty() ? "offscreen" : "xcb", display);
+    bool x11 = !display.empty();
+    std::string where = x11 ? "X11" : "offscreen";
+    auto env = EnvironmentFor(x11 ? "xcb" : "offscreen", display);
+    if (!x11) {
+        std::string own = WidgetCounts(QUAZZLE_STARTUP_PROGRAM);
+        if (own.empty() || own != WidgetCounts(QUAZZLE_DESIGNED_WINDOWS_PROGRAM)) {
+            state.SkipWithError("the yardstick's windows hold other widgets than the program's "
+                                "(the test bench_yardstick_widgets shows which)");
+            return;
+        }
+    }
     struct Program {
         const char* path;
         const char* option;
-        std::vector<double> ms, rss;
+        std::vector<Started> runs;
     };
-    Program programs[] = {{QUAZZLE_STARTUP_PROGRAM, nullptr, {}, {}},
-                          {QUAZZLE_BARE_WINDOW_PROGRAM, nullptr, {}, {}},
-                          {QUAZZLE_BARE_WINDOW_PROGRAM, "--text", {}, {}}};
+    Program programs[kStartupKinds] = {{QUAZZLE_STARTUP_PROGRAM, nullptr, {}},
+                                       {QUAZZLE_DESIGNED_WINDOWS_PROGRAM, nullptr, {}},
+                                       {QUAZZLE_BARE_WINDOW_PROGRAM, "--text", {}}};
     for (auto _ : state) {
         for (int round = 0; round < kStartupRounds; ++round) {
-            // Each goes first, second and third in turn.
-            for (int k = 0; k < 3; ++k) {
-                Program& p = programs[(round + k) % 3];
+            for (int step = 0; step < kStartupKinds; ++step) {
+                Program& p = programs[StartupKindAt(round, step)];
                 Started s = StartOnce(p.path, p.option, env);
-                if (s.ms < 0) {
+                if (s.paintedMs < 0 || (x11 && s.mappedMs < 0)) {
                     state.SkipWithError("a program did not report its first shown window");
                     return;
                 }
-                p.ms.push_back(s.ms);
-                p.rss.push_back(s.rssKiB / 1024);
+                p.runs.push_back(s);
             }
         }
-        state.SetIterationTime(Median(programs[0].ms) / 1e3);
+        std::vector<double> own;
+        for (const Started& s : programs[0].runs) own.push_back(s.paintedMs);
+        state.SetIterationTime(Median(own) / 1e3);
     }
-    double own = Median(programs[0].ms), bare = Median(programs[1].ms), text = Median(programs[2].ms);
-    double rss = Median(programs[0].rss), bareR = Median(programs[1].rss), textR = Median(programs[2].rss);
-    state.counters["startup_ms"] = own;
-    state.counters["bare_ms"] = bare;
-    state.counters["text_ms"] = text;
-    state.counters["x_time"] = own / text;
-    state.counters["rss_MiB"] = rss;
-    state.counters["bare_rss_MiB"] = bareR;
-    state.counters["text_rss_MiB"] = textR;
-    state.counters["x_rss"] = rss / textR;
-    // The yardstick is the bare window showing the program's text in the program's fonts: any
-    // window that shows that text pays the fonts' set-up, so what is left is the program's own.
-    g_summary.push_back({"Start-up, " + where,
-                         Figures("program %.1f ms, bare window with the text %.1f ms", own, text), own / text,
-                         kStartupTarget, own / text});
-    g_summary.push_back({"  bare window without text", Figures("%.1f ms", bare, 0), own / bare, 0, 0});
-    g_summary.push_back({"Peak memory at first show, " + where,
-                         Figures("program %.1f MiB, bare window with the text %.1f MiB", rss, textR),
-                         rss / textR, kMemoryTarget, rss / textR});
-    g_summary.push_back({"  bare window without text", Figures("%.1f MiB", bareR, 0), rss / bareR, 0, 0});
+    // The medians of a figure, and the median of the rounds' own ratios of the program's to another's.
+    auto median = [&](int kind, double Started::*figure) {
+        std::vector<double> values;
+        for (const Started& s : programs[kind].runs) values.push_back(s.*figure);
+        return Median(values);
+    };
+    auto ratio = [&](int kind, double Started::*figure) {
+        std::vector<double> ratios;
+        for (std::size_t k = 0; k < programs[0].runs.size(); ++k)
+            ratios.push_back(programs[0].runs[k].*figure / (programs[kind].runs[k].*figure));
+        return Median(ratios);
+    };
+    struct Figure {
+        double Started::*value;
+        const char* row;
+        const char* unit;
+        double scale;
+        double target;
+        const char* counter;
+    };
+    std::vector<Figure> figures;
+    if (x11)
+        figures.push_back({&Started::mappedMs, "Start-up to first map, ", "ms", 1, kStartupTarget, "map"});
+    figures.push_back({&Started::paintedMs, "Start-up to first paint, ", "ms", 1, kStartupTarget, "paint"});
+    figures.push_back({&Started::rssKiB, "Peak memory at first paint, ", "MiB", 1024, kMemoryTarget, "rss"});
+    for (const Figure& f : figures) {
+        double own = median(0, f.value) / f.scale, designed = median(1, f.value) / f.scale;
+        double text = median(2, f.value) / f.scale;
+        double x = ratio(1, f.value), xText = ratio(2, f.value);
+        std::string counter = f.counter;
+        state.counters[counter + "_program"] = own;
+        state.counters[counter + "_designed"] = designed;
+        state.counters[counter + "_bare_text"] = text;
+        state.counters[counter + "_x_designed"] = x;
+        std::string format = std::string("program %.1f ") + f.unit + ", designed windows %.1f " + f.unit;
+        g_summary.push_back({f.row + where, Figures(format.c_str(), own, designed), x, f.target, x});
+        g_summary.push_back({"  bare window with the text",
+                             Figures((std::string("%.1f ") + f.unit).c_str(), text, 0), xText, 0, 0});
+    }
 }
 
 void RegisterStartup() {
@@ -719,10 +787,14 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         fs::current_path(start);
     }
+    QByteArray display = qgetenv("QUAZZLE_BENCH_DISPLAY");
     std::printf(
-        "\nPlays on Qt's %s platform; peak memory is the resident high-water mark. A play row's ratio\n"
-        "is the median of its rounds' own ratios (its processes' own, in processes of their own).\n",
-        qgetenv("QT_QPA_PLATFORM").constData());
+        "\nPlays on Qt's %s platform, the line ends counted the %s way; peak memory is the resident\n"
+        "high-water mark. A play row's ratio is the median of its rounds' own ratios (its processes'\n"
+        "own, in processes of their own), and so is a start-up row's, each round's start against the\n"
+        "designed windows' of that round. X11 rows: %s.\n",
+        qgetenv("QT_QPA_PLATFORM").constData(), CountWayName(CountWayInUse()),
+        display.isEmpty() ? "none, no display given" : ("display " + display).constData());
     PrintSummary();
     benchmark::Shutdown();
     return 0;
