@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cstddef>
 
@@ -21,7 +22,11 @@ constexpr const char* kOfferName = "quazzleStoryActions";
 // do as well, but every play would keep one more: an ended offer goes only when the window next
 // takes its events, and a play after play grew the heap by a story's text each time.
 std::size_t Fingerprint(const QTextDocument& doc) {
-    return qHash(doc.toPlainText());
+    // Line by line: a copy of the whole text at once would take fresh pages at each play.
+    std::size_t seed = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        seed = qHashMulti(seed, block.text());
+    return seed;
 }
 
 // The commands a finished story's box offers, for as long as it shows that story.
