@@ -4,6 +4,7 @@
 #include "controls/Application.h"
 #include "controls/DeferredIcons.h"
 #include "controls/MediaLoader.h"
+#include "controls/Speech.h"
 #include "runtime/CodePage.h"
 #include "runtime/Memory.h"
 #include "ui/PlayFacade.h"
@@ -101,6 +102,13 @@ void QuietQt(QtMsgType type, const QMessageLogContext& context, const QString& m
     if ((type == QtCriticalMsg || type == QtFatalMsg) && g_qtMessages) g_qtMessages(type, context, message);
 }
 
+// The end of a run: a reading stopped and its engine's connection closed, then the media
+// module's end.
+int EndRun(int status) {
+    EndSpeech();
+    return EndRunAfterMedia(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(resources);
     if (line.Mode == TRunMode::Play || line.Mode == TRunMode::Random) {
         if (int status = UseFolder(line, false)) return status;
-        return EndRunAfterMedia(PrintPlay(line, stdin, stdout, stderr));
+        return EndRun(PrintPlay(line, stdin, stdout, stderr));
     }
 
     if (int status = UseFolder(line, true)) return status;
@@ -171,5 +179,5 @@ int main(int argc, char** argv) {
     TApplication app;
     CreateProgram(app);
     TPlayFacade::SetAsking(line.Ask, QtToAnsi(KeptInCodePage(line.Players)));
-    return EndRunAfterMedia(app.Run());
+    return EndRun(app.Run());
 }

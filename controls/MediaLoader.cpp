@@ -247,7 +247,10 @@ const TMediaModule* MediaModule(std::string* why) {
 
 int EndRunAfterMedia(int status) {
     if (!MediaModuleLoaded()) return status;
-    std::fflush(nullptr);
+    // The program's own streams only: a speech library's reader thread may hold the lock of a
+    // stream of its own for good, and a flush of every stream would wait for it.
+    std::fflush(stdout);
+    std::fflush(stderr);
     ::_exit(status);
 }
 

@@ -15,7 +15,7 @@ bool MediaModuleLoaded();
 // Where the module is looked for: beside the installed program, or in the build tree for a
 // program run from there.
 std::string MediaModulePath();
-// Ends the process with `status`, everything written having been flushed, when this run loaded
+// Ends the process with `status`, standard output and error flushed, when this run loaded
 // the module; otherwise returns `status`. The libraries the module brings are not torn down:
 // Qt Multimedia's exit handler stops PulseAudio's thread while that thread may still be handling
 // the last reading's stream, and libpulse can crash there. Nothing is left to save by then.

@@ -6,8 +6,12 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,8 +23,11 @@ TSpeechSeam& Seam() {
 // The one reading of the run.
 struct TReading {
     std::unique_ptr<TVoice> Voice;
+    std::vector<QString> Pieces;
+    std::size_t Next = 0; // the piece handed over after the one being said
     bool Under = false;   // a reading is under way
-    bool Started = false; // the engine has said it speaks
+    bool Started = false; // the engine has said it speaks the piece it was given
+    bool Heard = false;   // some piece of this reading was spoken
     bool Starting = false;
     std::string Fault; // a failure seen while starting
     std::function<void(const std::string&)> OnEnd;
@@ -31,16 +38,31 @@ TReading& Reading() {
     return reading;
 }
 
-// The desktop's speech service runs when its socket is there; started on demand otherwise, it
-// would outlive the program.
+// Whether a connection to the unix socket at `path` is taken. A socket a killed server left
+// behind refuses it.
+bool Answers(const QByteArray& path) {
+    sockaddr_un address{};
+    if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    int done = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    // A full backlog is a server that is there.
+    bool answers = done == 0 || errno == EAGAIN;
+    ::close(fd);
+    return answers;
+}
+
+// The desktop's speech service, where it is running. Never started from here: started on demand
+// it would outlive the program, so a socket that does not answer means flite reads.
 bool SpeechDispatcherRuns() {
     QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    if (address.startsWith("unix_socket:")) return QFileInfo::exists(QString::fromLocal8Bit(address.mid(12)));
+    if (address.startsWith("unix_socket:")) return Answers(address.mid(12));
     if (!address.isEmpty()) return true;
     QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.isEmpty()) return false;
-    return QFileInfo::exists(QString::fromLocal8Bit(runtime) +
-                             QStringLiteral("/speech-dispatcher/speechd.sock"));
+    return Answers(runtime + "/speech-dispatcher/speechd.sock");
 }
 
 std::string MessageOf(bool playback) {
@@ -60,55 +82,129 @@ void Ended(const std::string& fault) {
     if (r.OnEnd) DispatchEvent([onEnd = r.OnEnd, fault] { onEnd(fault); });
 }
 
-std::unique_ptr<TVoice> MakeVoice(const TMediaModule& media, const QString& name) {
+void SayNext() {
+    TReading& r = Reading();
+    r.Started = false;
+    r.Voice->Say(r.Pieces[r.Next++]);
+}
+
+TVoiceEvents Events() {
     TVoiceEvents events;
-    events.Speaking = [] { Reading().Started = true; };
+    events.Speaking = [] {
+        Reading().Started = true;
+        Reading().Heard = true;
+    };
+    // A piece ended: the next is handed over, or the reading is at its end. Told only of a piece
+    // that spoke, so that a stopped reading's last news ends nothing.
     events.Ready = [] {
-        if (Reading().Started) Ended({});
+        TReading& r = Reading();
+        if (!r.Under || !r.Started) return;
+        if (r.Next < r.Pieces.size())
+            SayNext();
+        else
+            Ended({});
     };
     events.Failed = [](bool playback) { Ended(MessageOf(playback)); };
-    return media.NewVoice(name, std::move(events));
+    return events;
 }
 
 // The speech engines are in the media module. Without a voice, `fault` says why: the module's
 // own fault where it cannot be loaded, else that no engine started.
 TVoice* Voice(std::string& fault) {
     TReading& r = Reading();
+    if (Seam().NewVoice) {
+        if (!r.Voice) r.Voice = Seam().NewVoice(Events());
+        if (!r.Voice) fault = NoSpeechEngineMessage;
+        return r.Voice.get();
+    }
     const TMediaModule* media = MediaModule(&fault);
     if (!media) return nullptr;
     if (r.Voice && r.Voice->Alive()) return r.Voice.get();
     r.Voice.reset();
-    if (SpeechDispatcherRuns()) r.Voice = MakeVoice(*media, QStringLiteral("speechd"));
-    if (!r.Voice) r.Voice = MakeVoice(*media, QStringLiteral("flite"));
+    if (SpeechDispatcherRuns()) {
+        // Should the service go between the look and the connection, libspeechd would start one.
+        qputenv("SPEECHD_CMD", "/bin/false");
+        r.Voice = media->NewVoice(QStringLiteral("speechd"), Events());
+    }
+    if (!r.Voice) r.Voice = media->NewVoice(QStringLiteral("flite"), Events());
     if (!r.Voice) fault = NoSpeechEngineMessage;
     return r.Voice.get();
+}
+
+bool EndsSentence(QChar c) {
+    return c == u'.' || c == u'!' || c == u'?';
+}
+
+// What may follow a sentence's end and still belong to it: closing quotes and brackets.
+bool ClosesSentence(QChar c) {
+    return c == u'"' || c == u'\'' || c == u')' || c == u']' || c == QChar(0x201D) || c == QChar(0x2019);
+}
+
+// One paragraph's words, blanks made one space, into sentences cut to `longest`.
+void AddPieces(const QString& paragraph, qsizetype longest, std::vector<QString>& pieces) {
+    const QString words = paragraph.simplified();
+    auto add = [&](QString piece) {
+        while (piece.size() > longest) {
+            qsizetype cut = piece.lastIndexOf(u' ', longest);
+            if (cut <= 0) cut = piece.indexOf(u' ', longest);
+            if (cut <= 0) break;
+            pieces.push_back(piece.left(cut));
+            piece = piece.mid(cut + 1);
+        }
+        if (!piece.isEmpty()) pieces.push_back(piece);
+    };
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (!EndsSentence(words[i])) continue;
+        qsizetype end = i + 1;
+        while (end < words.size() && (EndsSentence(words[end]) || ClosesSentence(words[end]))) ++end;
+        if (end < words.size() && words[end] != u' ') continue; // 3.5, e.g.
+        add(words.mid(from, end - from));
+        from = end + 1;
+        i = end;
+    }
+    if (from < words.size()) add(words.mid(from));
 }
 
 } // namespace
 
 void SetSpeechSeam(TSpeechSeam seam) {
     StopSpeaking();
+    Reading().Voice.reset();
     Seam() = std::move(seam);
+}
+
+std::vector<QString> SpeechPieces(const QString& text, qsizetype longest) {
+    std::vector<QString> pieces;
+    QString paragraph;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            AddPieces(paragraph, longest, pieces);
+            paragraph.clear();
+        } else {
+            paragraph += line + u' ';
+        }
+    }
+    AddPieces(paragraph, longest, pieces);
+    return pieces;
 }
 
 std::string StartSpeaking(std::string_view story, std::function<void(const std::string&)> onEnd) {
     StopSpeaking();
-    const QString text = AnsiLinesToQt(story);
     TReading& r = Reading();
-    if (Seam().Say) {
-        std::string fault = Seam().Say(text);
-        r.Under = fault.empty();
-        return fault;
-    }
+    std::vector<QString> pieces = SpeechPieces(AnsiLinesToQt(story));
     std::string unvoiced;
     TVoice* voice = Voice(unvoiced);
     if (!voice) return unvoiced;
+    if (pieces.empty()) return {}; // nothing to say, said
+    r.Pieces = std::move(pieces);
+    r.Next = 0;
     r.OnEnd = std::move(onEnd);
     r.Fault.clear();
     r.Under = true;
-    r.Started = false;
+    r.Heard = false;
     r.Starting = true;
-    voice->Say(text);
+    SayNext();
     r.Starting = false;
     if (r.Fault.empty() && voice->InError()) {
         r.Under = false;
@@ -122,10 +218,6 @@ void StopSpeaking() {
     if (!r.Under) return;
     r.Under = false;
     r.Started = false;
-    if (Seam().Say) {
-        if (Seam().Stop) Seam().Stop();
-        return;
-    }
     if (r.Voice) r.Voice->Stop();
 }
 
@@ -147,11 +239,16 @@ std::string SpeakToEnd(std::string_view text) {
     QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
     tick.start(50);
     while (Speaking()) {
-        if ((!Reading().Started && clock.elapsed() > kBeginWithin) || clock.elapsed() > endWithin) {
+        if ((!Reading().Heard && clock.elapsed() > kBeginWithin) || clock.elapsed() > endWithin) {
             StopSpeaking();
             return NoSoundDeviceMessage;
         }
         loop.exec();
     }
     return fault;
+}
+
+void EndSpeech() {
+    StopSpeaking();
+    Reading().Voice.reset();
 }

@@ -41,12 +41,14 @@ struct TVoiceEvents {
     std::function<void(bool playback)> Failed; // playback: the sound device, else the engine
 };
 
-// One speech engine of the desktop's.
+// One speech engine of the desktop's. A voice that goes stops its engine and closes the engine's
+// connection to a speech service, if it has one.
 class TVoice {
 public:
     virtual ~TVoice() = default;
     // Whether its engine is still there (the application object owns it).
     virtual bool Alive() const = 0;
+    // Says one piece of a reading (a sentence or so); Ready tells its end.
     virtual void Say(const QString& text) = 0;
     virtual void Stop() = 0;
     // Whether it is in error now, and whether that error is the sound device's.

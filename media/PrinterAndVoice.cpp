@@ -3,6 +3,8 @@
 
 #include "media/MediaModule.h"
 
+#include "media/FliteRetry.h"
+
 #include <QCoreApplication>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -12,7 +14,6 @@
 #include <QString>
 #include <QTextToSpeech>
 #include <QTimer>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -42,64 +43,56 @@ private:
     QPrinter m_printer;
 };
 
-// Qt's flite engine (6.4) fails a reading whose sound ends on the edge of one of its blocks: it
-// writes an empty block last, takes that for a broken stream and stops with a playback error,
-// having let nothing be heard. Said again a shade faster or slower, the sound ends elsewhere. A
-// sound device that is away fails before anything sounds, and is not tried again.
-constexpr double kRetryRates[] = {0.01, -0.01, 0.02, -0.02};
-// The failed stream is let go of before the next one starts.
-constexpr int kRetryAfterMs = 300;
-
 class TQtVoice final : public TVoice {
 public:
-    TQtVoice(QTextToSpeech* engine, bool retries, TVoiceEvents events)
-        : m_engine(engine), m_saying(std::make_shared<TSaying>()) {
-        auto saying = m_saying;
+    // `retries`: the engine is Qt's flite engine, which needs a failed piece said again; `closes`:
+    // the engine holds a connection of its own (speech-dispatcher's), closed when the voice goes.
+    TQtVoice(QTextToSpeech* engine, bool retries, bool closes, TVoiceEvents events)
+        : m_engine(engine), m_closes(closes), m_retry(TFliteRetry::TEngine{
+                                                  [engine, this](double rate) {
+                                                      engine->setRate(rate);
+                                                      engine->say(m_text);
+                                                  },
+                                                  [engine](int ms, std::function<void()> call) {
+                                                      QTimer::singleShot(ms, engine, std::move(call));
+                                                  },
+                                              }) {
         QObject::connect(engine, &QTextToSpeech::stateChanged, engine,
-                         [events, saying](QTextToSpeech::State state) {
-                             if (state == QTextToSpeech::Speaking) saying->Sounded = true;
-                             if (saying->Waiting) return; // the failed try's last words
+                         [this, events](QTextToSpeech::State state) {
+                             if (state == QTextToSpeech::Speaking) m_retry.Sounded();
+                             if (m_retry.Waiting()) return; // the failed try's last words
                              if (state == QTextToSpeech::Speaking && events.Speaking) events.Speaking();
                              if (state == QTextToSpeech::Ready && events.Ready) events.Ready();
                          });
-        QObject::connect(
-            engine, &QTextToSpeech::errorOccurred, engine,
-            [engine, retries, events, saying](QTextToSpeech::ErrorReason reason, const QString&) {
-                bool playback = reason == QTextToSpeech::ErrorReason::Playback;
-                if (playback && retries && saying->Sounded && saying->Retries < std::size(kRetryRates)) {
-                    saying->Waiting = true;
-                    saying->Sounded = false;
-                    int attempt = ++saying->Attempt;
-                    QTimer::singleShot(kRetryAfterMs, engine, [engine, saying, attempt] {
-                        if (attempt != saying->Attempt) return; // stopped meanwhile
-                        saying->Waiting = false;
-                        engine->setRate(kRetryRates[saying->Retries++]);
-                        engine->say(saying->Text);
-                    });
-                    return;
-                }
-                if (events.Failed) events.Failed(playback);
-            });
+        QObject::connect(engine, &QTextToSpeech::errorOccurred, engine,
+                         [this, retries, events](QTextToSpeech::ErrorReason reason, const QString&) {
+                             bool playback = reason == QTextToSpeech::ErrorReason::Playback;
+                             if (retries && m_retry.TakeFailure(playback)) return;
+                             if (events.Failed) events.Failed(playback);
+                         });
+    }
+    ~TQtVoice() override {
+        if (!m_engine) return;
+        // Nothing of this voice's runs once it is gone.
+        QObject::disconnect(m_engine, nullptr, m_engine, nullptr);
+        m_engine->stop();
+        if (m_closes) delete m_engine.data();
     }
 
     bool Alive() const override { return !m_engine.isNull(); }
     void Say(const QString& text) override {
         if (!m_engine) return;
-        m_saying->Text = text;
-        m_saying->Retries = 0;
-        m_saying->Waiting = false;
-        m_saying->Sounded = false;
-        ++m_saying->Attempt;
+        m_text = text;
+        m_retry.Began();
         if (m_engine->rate() != 0) m_engine->setRate(0);
         m_engine->say(text);
     }
     void Stop() override {
-        m_saying->Waiting = false;
-        ++m_saying->Attempt;
+        m_retry.Stopped();
         if (m_engine) m_engine->stop();
     }
     bool InError() const override {
-        if (m_saying->Waiting) return false;
+        if (m_retry.Waiting()) return false;
         return !m_engine || m_engine->state() == QTextToSpeech::Error;
     }
     bool PlaybackError() const override {
@@ -107,16 +100,11 @@ public:
     }
 
 private:
-    struct TSaying {
-        QString Text;
-        std::size_t Retries = 0;
-        bool Sounded = false; // this try began to play
-        bool Waiting = false; // for the next try
-        int Attempt = 0;      // counts the tries and stops, so a stopped retry is not made
-    };
     // The engine belongs to the application object, so it goes before the libraries it uses do.
     QPointer<QTextToSpeech> m_engine;
-    std::shared_ptr<TSaying> m_saying;
+    bool m_closes;
+    QString m_text; // the piece being said
+    TFliteRetry m_retry;
 };
 
 std::unique_ptr<TPrinterJob> NewPrinterJob(const QString& docName) {
@@ -130,7 +118,8 @@ std::unique_ptr<TVoice> NewVoice(const QString& name, TVoiceEvents events) {
         delete engine;
         return nullptr;
     }
-    return std::make_unique<TQtVoice>(engine, name == QStringLiteral("flite"), std::move(events));
+    const bool flite = name == QStringLiteral("flite");
+    return std::make_unique<TQtVoice>(engine, flite && kFliteNeedsRetry, !flite, std::move(events));
 }
 
 const TMediaModule kModule{QUAZZLE_MEDIA_BUILD, NewPrinterJob, NewVoice};

@@ -6,7 +6,8 @@
 # the Wayland check needs, --package what the Debian package and the install checks need,
 # --lintian Debian's package checker (large: the package check asks for it only when it runs),
 # --format what checks the layout of the source, --media what the checks of a story read aloud
-# (a sound server of their own, its recorder, a sound measurer) and of its PDF file need.
+# (a sound server of their own, its recorder, a sound measurer, the desktop's speech service with
+# its espeak-ng voice on a session bus of their own) and of its PDF file need.
 set -euo pipefail
 
 # libxcb1-dev: the chooser sets its X11 window type itself. Debian's text-to-speech CMake package
@@ -23,7 +24,8 @@ wayland_pkgs=(qt6-wayland weston imagemagick)
 package_pkgs=(dpkg-dev file desktop-file-utils appstream groff-base)
 lintian_pkgs=(lintian)
 format_pkgs=(clang-format)
-media_pkgs=(pulseaudio pulseaudio-utils sox poppler-utils)
+media_pkgs=(pulseaudio pulseaudio-utils sox poppler-utils speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+            dbus-daemon)
 
 want_x11=0 want_wayland=0 want_package=0 want_lintian=0 want_format=0 want_media=0
 pkgs=()

@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <sys/types.h>
 
@@ -134,6 +136,85 @@ THeard SoundServer::StopRecording() {
         heard.LastSecondRms = Figure(SoxStat(raw, {"trim", QString::number(heard.Seconds - 1, 'f', 3)}),
                                      QStringLiteral("RMS     amplitude"));
     return heard;
+}
+
+double SoundServer::RecordedSeconds() const {
+    return double(QFileInfo(Q(m_folder + "/heard.raw")).size()) / (2 * 16000);
+}
+
+TSoundTimes SoundTimes(const std::string& folder, double from) {
+    TSoundTimes times;
+    QFile raw(Q(folder + "/heard.raw"));
+    if (!raw.open(QIODevice::ReadOnly)) return times;
+    const QByteArray bytes = raw.readAll();
+    const auto* samples = reinterpret_cast<const qint16*>(bytes.constData());
+    const qsizetype count = bytes.size() / 2;
+    constexpr qsizetype kWindow = 160; // 10 ms
+    for (qsizetype at = qsizetype(from * 16000); at + kWindow <= count; at += kWindow) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + kWindow; ++i) sum += double(samples[i]) * samples[i];
+        // An RMS of 1 % of full scale, as the trim of the recordings takes it.
+        if (std::sqrt(sum / kWindow) < 327) continue;
+        if (times.First < 0) times.First = double(at) / 16000;
+        times.Last = double(at + kWindow) / 16000;
+    }
+    return times;
+}
+
+SpeechService::SpeechService(const std::string& folder, const SoundServer& sound) : m_folder(folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", Q(folder));
+    env.insert("XDG_RUNTIME_DIR", Q(folder + "/run"));
+    env.insert("XDG_CONFIG_HOME", Q(folder + "/config"));
+    env.insert("PULSE_SERVER", Q(sound.Address()));
+    m_busAddress = Q("unix:path=" + folder + "/bus");
+    m_bus = std::make_unique<QProcess>();
+    m_bus->setProcessEnvironment(env);
+    m_bus->start(QStringLiteral("dbus-daemon"),
+                 {"--session", "--nofork", "--nopidfile", "--address=" + m_busAddress});
+    if (!m_bus->waitForStarted(10000)) {
+        m_why = "dbus-daemon does not start: " + m_bus->errorString().toStdString();
+        return;
+    }
+    env.insert("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    m_service = std::make_unique<QProcess>();
+    m_service->setProcessEnvironment(env);
+    m_service->setProcessChannelMode(QProcess::MergedChannels);
+    m_service->setStandardOutputFile(Q(folder + "/speechd.log"));
+    QDir().mkpath(Q(folder + "/speechd-logs"));
+    m_service->start(QStringLiteral("speech-dispatcher"),
+                     {"--run-single", "--timeout", "0", "--communication-method", "unix_socket",
+                      "--socket-path", Q(Socket()), "--pid-file", Q(folder + "/speechd.pid"), "--log-dir",
+                      Q(folder + "/speechd-logs")});
+    if (!m_service->waitForStarted(10000)) {
+        m_why = "speech-dispatcher does not start: " + m_service->errorString().toStdString();
+        return;
+    }
+    for (int i = 0; i < 200 && !m_ready; ++i) {
+        m_ready = QFileInfo::exists(Q(Socket()));
+        if (!m_ready) QThread::msleep(50);
+        if (m_service->state() == QProcess::NotRunning) break;
+    }
+    if (!m_ready) m_why = "speech-dispatcher did not come up; see " + folder + "/speechd.log";
+}
+
+SpeechService::~SpeechService() {
+    for (auto* process : {m_service.get(), m_bus.get()}) {
+        if (!process || process->state() == QProcess::NotRunning) continue;
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+}
+
+std::map<QString, QString> SpeechService::Variables() const {
+    return {{"SPEECHD_ADDRESS", Q("unix_socket:" + Socket())}, {"DBUS_SESSION_BUS_ADDRESS", m_busAddress}};
+}
+
+void SpeechService::UseInThisProcess() const {
+    for (const auto& [name, value] : Variables()) qputenv(name.toLatin1().constData(), value.toLocal8Bit());
 }
 
 double SpokenSeconds(const std::string& text) {

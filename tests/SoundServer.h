@@ -5,6 +5,7 @@
 // label of ctest runs them, each in a process of its own).
 
 #include <QProcess>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,12 +41,46 @@ public:
     void UseInThisProcess() const;
 
     void StartRecording();
+    // How much has been recorded so far, in seconds: the recording's clock.
+    double RecordedSeconds() const;
     // Stops it once what was played has reached it (0.7 s on).
     THeard StopRecording();
 
 private:
     std::string m_folder;
     std::unique_ptr<QProcess> m_server, m_recorder;
+    bool m_ready = false;
+    std::string m_why;
+};
+
+// The recording's sound, a window of 10 ms at a time: when sound is first heard after `from`
+// seconds of the recording, and when it is last heard; -1 where none is.
+struct TSoundTimes {
+    double First = -1;
+    double Last = -1;
+};
+TSoundTimes SoundTimes(const std::string& folder, double from);
+
+// The desktop's speech service for the test alone: speech-dispatcher with its espeak-ng voice, on a
+// session bus of its own, its socket in the test's folder, its sound into the server.
+class SpeechService {
+public:
+    SpeechService(const std::string& folder, const SoundServer& sound);
+    ~SpeechService();
+    SpeechService(const SpeechService&) = delete;
+    SpeechService& operator=(const SpeechService&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Why() const { return m_why; }
+    std::string Socket() const { return m_folder + "/speechd.sock"; }
+    // The variables that lead a client to it.
+    std::map<QString, QString> Variables() const;
+    void UseInThisProcess() const;
+
+private:
+    std::string m_folder;
+    std::unique_ptr<QProcess> m_bus, m_service;
+    QString m_busAddress;
     bool m_ready = false;
     std::string m_why;
 };

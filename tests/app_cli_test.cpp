@@ -7,6 +7,7 @@
 #include "tests/TestSupport.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,6 +28,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -931,6 +934,72 @@ TEST_F(ShareCommandTest, SpeakWithNoSoundServerPrintsTheStorySaysWhyAndFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, printed.out);
     EXPECT_EQ(run.err, "quazzle: No sound device: the story cannot be read aloud\n");
+}
+
+// A socket a killed speech-dispatcher left behind: there, but refusing every connection.
+void LeaveStaleSocket(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    ::close(fd);
+}
+
+bool Refuses(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0;
+    ::close(fd);
+    return refused;
+}
+
+TEST_F(ShareCommandTest, AStaleSpeechSocketStartsNoServiceAndFliteReads) {
+    CopySamples(work);
+    const fs::path socket = root / "speech-dispatcher/speechd.sock";
+    ASSERT_NO_FATAL_FAILURE(LeaveStaleSocket(socket));
+    QElapsedTimer clock;
+    clock.start();
+    Outcome run = QuazzleWith({"--play", "SAMPLEA", "--seed", "5", "--speak"}, Silent());
+    // flite, with no sound server to play into; no speech-dispatcher started in its place.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quazzle: No sound device: the story cannot be read aloud\n");
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(Refuses(socket)) << "a speech service was started";
+}
+
+// Run by hand, not in the suite: under the sanitizers speech-dispatcher's espeak-ng module takes
+// more than a minute to list its voices, and the reading never starts within the test's time.
+TEST_F(ShareCommandTest, SoakSpeakWithSpeechDispatcherIsHeardAndEnds) {
+    SKIP_UNLESS_SOUND_TESTS();
+    SoundServer server(root.string());
+    ASSERT_TRUE(server.Ready()) << server.Why();
+    SpeechService service(root.string(), server);
+    ASSERT_TRUE(service.Ready()) << service.Why();
+    WriteFile(work / "wordtype.w", "noun\r\n");
+    WriteFile(work / "wordlist.0", "dog\r\n");
+    WriteFile(work / "SHORT.DAT",
+              "The *noun* ran to the park.\r\nThen it ran\r\nback again before it was dark.\r\n");
+    std::map<QString, QString> variables = service.Variables();
+    variables["PULSE_SERVER"] = QString::fromStdString(server.Address());
+    variables["XDG_RUNTIME_DIR"] = QString::fromStdString(root.string() + "/run");
+    server.StartRecording();
+    QElapsedTimer clock;
+    clock.start();
+    Outcome run = QuazzleWith({"--play", "SHORT", "--speak"}, variables);
+    qint64 took = clock.elapsed();
+    THeard heard = server.StopRecording();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // It ended by itself, as the reading did: not at the run's time limit.
+    EXPECT_LT(took, 20000);
+    double expected = SpokenSeconds(run.out);
+    EXPECT_GT(heard.Rms, 0.01) << "silence";
+    EXPECT_GT(heard.SoundSeconds, expected / 3);
 }
 
 TEST_F(ShareCommandTest, SoundSpeakReadsTheStoryIntoTheSoundServer) {

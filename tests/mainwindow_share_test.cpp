@@ -60,19 +60,38 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return all;
 }
 
-// Stands in for the engine: what it was given, and each stop.
+// Stands in for the engine: the pieces it was given, each stop. A piece is spoken at once and ends
+// when the test says so.
 struct SpeechRecorder {
+    struct Voice final : TVoice {
+        explicit Voice(SpeechRecorder& to) : to(to) {}
+        bool Alive() const override { return true; }
+        void Say(const QString& text) override {
+            to.Said.push_back(text);
+            to.Events.Speaking();
+        }
+        void Stop() override { ++to.Stops; }
+        bool InError() const override { return false; }
+        bool PlaybackError() const override { return false; }
+        SpeechRecorder& to;
+    };
     SpeechRecorder() {
-        SetSpeechSeam({[this](const QString& text) {
-                           Said.push_back(text);
-                           return Fault;
-                       },
-                       [this] { ++Stops; }});
+        SetSpeechSeam({[this](TVoiceEvents events) -> std::unique_ptr<TVoice> {
+            if (!Fault.empty()) return nullptr;
+            Events = std::move(events);
+            return std::make_unique<Voice>(*this);
+        }});
     }
     ~SpeechRecorder() { SetSpeechSeam({}); }
+    // All it was given, a piece after another.
+    QString Heard() const {
+        QStringList pieces(Said.begin(), Said.end());
+        return pieces.join(u' ');
+    }
     std::vector<QString> Said;
     int Stops = 0;
-    std::string Fault;
+    std::string Fault; // set: no engine starts
+    TVoiceEvents Events;
 };
 
 class ShareTest : public ProgramTest {
@@ -236,9 +255,10 @@ TEST_F(ShareTest, TheEngineIsGivenTheStoryAsTheBoxShowsIt) {
     ASSERT_NO_FATAL_FAILURE(PlayToResult());
     SpeechRecorder speech;
     ContextMenu(QContextMenuEvent::Mouse, "Read Aloud");
+    // One sentence over two lines: one piece.
     ASSERT_EQ(speech.Said.size(), 1u);
-    EXPECT_EQ(speech.Said[0], QString::fromUtf8("Café  DOG \nIt costs 3 € a  DOG .\n"));
-    EXPECT_EQ(speech.Said[0], Box()->toPlainText());
+    EXPECT_EQ(speech.Said[0], QString::fromUtf8("Café DOG It costs 3 € a DOG ."));
+    EXPECT_EQ(speech.Said[0], Box()->toPlainText().simplified());
     // While it reads, the menu offers to stop it; Stop stops it.
     EXPECT_EQ(ContextMenu(), (Strings{"Stop Reading", "Print...", "Save as PDF..."}));
     ContextMenu(QContextMenuEvent::Mouse, "Stop Reading");
@@ -293,7 +313,7 @@ TEST_F(ShareTest, InAskingModeTwoButtonsReadAndPrint) {
     SpeechRecorder speech;
     QTest::mouseClick(read, Qt::LeftButton);
     ASSERT_EQ(speech.Said.size(), 1u);
-    EXPECT_EQ(speech.Said[0], Box()->toPlainText());
+    EXPECT_EQ(speech.Heard(), Box()->toPlainText().simplified());
     EXPECT_EQ(read->text(), "&Stop Reading");
     QTest::mouseClick(read, Qt::LeftButton);
     EXPECT_EQ(speech.Stops, 1);
